@@ -1,0 +1,39 @@
+# Thin wrapper over CMake and Ninja.
+BUILD ?= build
+CMAKE_FLAGS ?=
+ifeq ($(CI),true)
+CMAKE_FLAGS += -DKORVANEX_WERROR=ON
+endif
+ARGS ?=
+
+.PHONY: all deps configure run test clean format format-check sanitize
+
+all: configure
+	cmake --build $(BUILD)
+
+deps:
+	@./scripts/install-deps
+
+configure:
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+
+run: deps all
+	./$(BUILD)/korvanex $(ARGS)
+
+test: deps all
+	cd $(BUILD) && ctest --output-on-failure -j2
+
+# Unit tests under the address and undefined-behaviour sanitizers.
+sanitize: deps
+	cmake -S . -B $(BUILD)-asan -G Ninja -DKORVANEX_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-asan --target unit_tests
+	cd $(BUILD)-asan && ctest --output-on-failure -j2
+
+format: deps
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+format-check: deps
+	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-asan

@@ -1,0 +1,66 @@
+// The tests' console: scripted keys, a virtual clock, captured output.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+
+namespace console {
+
+// Thrown when the program waits for a key that the script does not hold.
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("program waits for a key the script does not hold") {}
+};
+
+class HeadlessConsole final : public Console {
+ public:
+  HeadlessConsole();
+
+  // The script: keys are handed to the program in order.
+  void push(std::uint16_t key) { script_.push_back(key); }
+  void push(std::initializer_list<std::uint16_t> keys);
+  void push_text(std::string_view text);  // each byte as its BIOS code
+  std::size_t keys_left() const { return script_.size(); }
+
+  // Called with screen memory every time the program waits for a key.
+  std::function<void(const ScreenMemory&)> on_key_wait;
+  // Called with screen memory for every animation frame.
+  std::function<void(const ScreenMemory&)> on_frame;
+
+  void set_colours(bool colours) { colours_ = colours; }
+  void set_clock(Nanos since_midnight) { now_ = since_midnight; }
+
+  int bells() const { return bells_; }
+  int frames() const { return frames_; }
+  int presents() const { return presents_; }
+  bool started() const { return started_; }
+  const std::string& stdout_text() const { return stdout_; }
+  int plain_clears() const { return plain_clears_; }
+
+  void start() override { started_ = true; }
+  void present(const ScreenMemory& screen) override;
+  void present_frame(const ScreenMemory& screen) override;
+  void poll_keys(KeyQueue& keys) override;
+  void wait_keys(KeyQueue& keys, std::optional<Nanos> deadline) override;
+  Nanos now() override { return now_; }
+  void bell() override { ++bells_; }
+  void write_stdout(std::string_view text) override { stdout_ += text; }
+  void clear_plain() override { ++plain_clears_; }
+  bool has_colours() const override { return colours_; }
+
+ private:
+  KeyQueue script_;
+  Nanos now_;
+  bool colours_ = true;
+  bool started_ = false;
+  int bells_ = 0;
+  int frames_ = 0;
+  int presents_ = 0;
+  int plain_clears_ = 0;
+  std::string stdout_;
+};
+
+}  // namespace console

@@ -1,0 +1,4 @@
+// The two-page help screen.
+#pragma once
+
+void helper();

@@ -1,0 +1,43 @@
+// DOS services: program exit, the console read, drives and free space, plain output.
+#include "pc/pc.h"
+#include "pc/state.h"
+
+namespace pc {
+
+namespace {
+int g_pending_scan = -1;  // second code of an extended key
+}
+
+void detail::reset_dos() { g_pending_scan = -1; }
+
+void dos_exit(int status) { throw ProgramExit{status}; }
+
+int dos_getch() {
+  if (g_pending_scan >= 0) {
+    int scan = g_pending_scan;
+    g_pending_scan = -1;
+    return scan;
+  }
+  std::uint16_t key = read_key();
+  int ch = key & 0xFF;
+  if (ch == 0) {
+    g_pending_scan = key >> 8;
+    return 0;
+  }
+  return ch;
+}
+
+bool dos_kbhit() { return g_pending_scan >= 0 || key_waiting(); }
+
+int dos_current_drive() { return 2; }
+
+std::optional<std::uint64_t> dos_free_bytes(int drive) {
+  if (drive != 0 && drive != dos_current_drive() + 1) return std::nullopt;
+  return hardware().free_space();
+}
+
+void dos_write_stdout(std::string_view text) { attached_console().write_stdout(text); }
+void dos_clear_screen() { attached_console().clear_plain(); }
+void sound_bell() { attached_console().bell(); }
+
+}  // namespace pc

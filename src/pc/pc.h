@@ -1,0 +1,88 @@
+// The emulated PC: text screen memory, the BIOS keyboard and tick count, DOS services and the
+// hardware observations the program asks about. It runs on whatever console is attached.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/bios_keys.h"
+#include "console/console.h"
+
+namespace pc {
+
+using console::Cell;
+using console::ScreenMemory;
+constexpr int kRows = console::kRows;
+constexpr int kCols = console::kCols;
+
+// Attach the console and reset the whole machine (screen, keyboard, timer, hardware).
+void attach(console::Console& console);
+console::Console& attached_console();
+
+// --- Video -----------------------------------------------------------------------------------
+ScreenMemory& video();
+// BIOS set mode: blank screen in 0x07, cursor at 0,0, visible. The console enters program mode.
+void set_video_mode(int mode);
+int video_mode();
+// Show screen memory now (the keyboard does this itself before it waits).
+void present();
+// Show screen memory as one frame of an animation.
+void present_frame();
+
+// --- Keyboard (BIOS service 16h) -------------------------------------------------------------
+// Whether a key is waiting; never blocks.
+bool key_waiting();
+// The next key, waiting for one. Screen memory is shown before the wait.
+std::uint16_t read_key();
+
+// --- Timer -----------------------------------------------------------------------------------
+// The BIOS tick word (ticks since midnight at 1193182 / 65536 Hz, low 16 bits). Reading it again
+// before it has changed sleeps until the next tick, or until a key arrives if key_waiting() was
+// asked since the last read, so a polling loop never spins.
+std::uint16_t tick_word();
+
+// --- DOS -------------------------------------------------------------------------------------
+// Ending the program: thrown by dos_exit and caught at the top of main.
+struct ProgramExit {
+  int status;
+};
+[[noreturn]] void dos_exit(int status);
+
+// Console read without echo: an extended key comes as two codes, 0 then its scan code.
+int dos_getch();
+bool dos_kbhit();
+
+// Current drive, 0 for A. Always C here: the current directory.
+int dos_current_drive();
+// Free bytes of a drive (0 the current one, 1 for A, ...); nothing when the drive is invalid.
+std::optional<std::uint64_t> dos_free_bytes(int drive);
+
+void dos_write_stdout(std::string_view text);
+// Clear the screen outside program mode (before the video mode is set).
+void dos_clear_screen();
+void sound_bell();
+
+// --- Hardware observations -------------------------------------------------------------------
+// What the BIOS, the ports and the mouse driver would tell. attach() derives them from the
+// console: a colour display answers the VGA functionality call; one without colours has the
+// monochrome equipment setting and a status port that never shows bit 7.
+struct Hardware {
+  bool functionality_call = true;          // video function 1Bh supported
+  std::uint16_t equipment = 0x0020;        // equipment word; bits 4-5 the initial video mode
+  std::uint8_t ega_info = 0;               // BIOS data area 0040:0087
+  std::function<std::uint8_t()> port_3ba;  // monochrome status port, one value per read
+  int mouse_status = 0;                    // 0: no mouse driver
+  int mouse_buttons = 0;
+  // Free space of the current directory's file system; nothing when it cannot be read.
+  std::function<std::optional<std::uint64_t>()> free_space;
+};
+Hardware& hardware();
+
+// Path of the program's own executable, for its self-check; empty when there is none (tests).
+void set_program_path(std::string path);
+const std::string& program_path();
+
+}  // namespace pc

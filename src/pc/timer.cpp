@@ -1,0 +1,48 @@
+// The BIOS tick count: 1193182 / 65536 ticks a second since midnight.
+#include "pc/pc.h"
+#include "pc/state.h"
+
+namespace pc {
+
+namespace {
+constexpr std::uint64_t kPitHz = 1193182;
+constexpr std::uint64_t kTickDivisor = 65536;
+
+bool g_have_last = false;
+std::uint16_t g_last = 0;
+
+std::uint64_t ticks_at(console::Nanos t) {
+  auto us = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(t).count());
+  return us * kPitHz / kTickDivisor / 1000000;
+}
+
+// The first moment at which the tick count exceeds `ticks`.
+console::Nanos start_of_tick(std::uint64_t ticks) {
+  std::uint64_t us = (ticks * kTickDivisor * 1000000 + kPitHz - 1) / kPitHz;
+  return std::chrono::microseconds(us + 1);
+}
+}  // namespace
+
+void detail::reset_timer() { g_have_last = false; }
+
+std::uint16_t tick_word() {
+  auto& console = attached_console();
+  bool watching = detail::take_keys_watched();
+  std::uint64_t ticks = ticks_at(console.now());
+  if (g_have_last && static_cast<std::uint16_t>(ticks) == g_last) {
+    // The caller is polling: sleep to the next tick, or until a key it is watching for.
+    console::Nanos deadline = start_of_tick(ticks + 1);
+    auto& keys = detail::key_queue();
+    while (console.now() < deadline) {
+      std::size_t before = keys.size();
+      console.wait_keys(keys, deadline);
+      if (watching && keys.size() > before) break;
+    }
+    ticks = ticks_at(console.now());
+  }
+  g_have_last = true;
+  g_last = static_cast<std::uint16_t>(ticks);
+  return g_last;
+}
+
+}  // namespace pc

@@ -1,0 +1,24 @@
+// Quote files: KORVANEX.nnn in the current directory, 611 bytes, no header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+constexpr std::size_t kDescLength = 58;   // description bytes in a file
+constexpr std::uint8_t kEndOfDesc = 0x1A;  // DOS end-of-file mark after the description
+constexpr std::size_t kRowLength = 69;    // bytes of each row in a file
+constexpr std::size_t kQuoteFileSize = kDescLength + 1 + 8 * kRowLength;  // 611
+
+// load_quote results.
+constexpr int kLoaded = 0;
+constexpr int kNoName = 1;
+constexpr int kCannotOpen = 2;
+constexpr int kNotAQuoteFile = 3;
+
+// Reads the file named by quote_name into desc and rows 0 to 6 of quote.
+int load_quote();
+// Parses the bytes of a quote file into desc and rows 0 to 6: kLoaded or kNotAQuoteFile.
+int parse_quote(std::span<const std::uint8_t> bytes);
+
+int save_quote();

@@ -1,0 +1,118 @@
+// Start-up, the command line, the main enter-and-solve cycle and shut-down.
+#include <cctype>
+#include <cstring>
+
+#include "help/help.h"
+#include "hw/checksum.h"
+#include "hw/hw.h"
+#include "puzzle/puzzle.h"
+#include "quotefile/quotefile.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int kMonoMode = 7;
+constexpr int kColourMode = 3;
+constexpr unsigned char kDarkShade = 0xB2; /* ▓ */
+constexpr int kShadeAttr = 0x39;
+constexpr int kMonoAttr = 0x07;
+
+bool is_help_word(const char* arg) {
+  for (const char* word : {"HELP", "/HELP", "/H", "/?", "?"})
+    if (std::strcmp(arg, word) == 0) return true;
+  return false;
+}
+
+// After a load, each row's length is its last non-space column; a row without one keeps its own.
+void recompute_lengths() {
+  for (int r = 0; r < kQuoteRows; ++r) {
+    for (int k = kRowTerminator - 1; k >= 1; --k) {
+      if (quote[r][k] != ' ') {
+        len[r] = k;
+        break;
+      }
+    }
+  }
+}
+
+[[noreturn]] void quote_load_failed() {
+  pc::dos_clear_screen();
+  pc::dos_write_stdout("\nError loading quote!\n\n");
+  pc::dos_exit(1);
+}
+
+// A quote option names the file from its fourth character on.
+void load_named_quote(const char* arg) {
+  const char* name = std::strlen(arg) >= 3 ? arg + 3 : "";
+  // A name that does not fit is refused rather than cut to some other file's name.
+  if (std::strlen(name) >= kQuoteNameSize) quote_load_failed();
+  std::strcpy(quote_name, name);
+  if (load_quote() != kLoaded) quote_load_failed();
+  recompute_lengths();
+}
+
+void read_command_line(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    char* arg = argv[i];
+    for (char* p = arg; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    if (std::strcmp(arg, "/M") == 0) adapter = 'M';
+    if (arg[0] != '\0' && arg[1] == 'Q') load_named_quote(arg);
+  }
+}
+
+void paint_background() {
+  bool mono = wns_mtflg == 7;
+  for (int row = 0; row < pc::kRows; ++row) {
+    v_locate(0, row, 0);
+    v_wca(0, mono ? ' ' : kDarkShade, mono ? kMonoAttr : kShadeAttr, pc::kCols);
+  }
+}
+
+void clear_quote_and_name() {
+  clear_quote_rows();
+  std::strcpy(quote_name, kBlankQuoteName);
+}
+
+}  // namespace
+
+void korvanex_main(int argc, char* argv[]) {
+  self_check();
+  clear_quote_rows();
+  for (int& l : len) l = 0;
+  mouse_present();
+  adapter = getAdapter();
+  read_command_line(argc, argv);
+  v_smode(adapter == 'H' || adapter == 'M' ? kMonoMode : kColourMode);
+  wn_init();
+  v_cls(0x13);
+  v_border(0);
+  wn_dmaflg = 1;
+  wn_sbit = 1;
+  wn_dmode(0);
+  if (argc > 1 && is_help_word(argv[1])) {
+    opening_splash();
+    helper();
+  }
+  paint_background();
+  WINDOWPTR wtitle = wn_open(800, 0, 0, 78, 1, 0x17, 0x17);
+  wn_puts(wtitle, 0, 28, "GLYPHWRIGHT");
+
+  int not_finished = 0;
+  while (not_finished != kStageEnd) {
+    quote_wn = wn_open(800, 4, 6, 66, 9, 0x17, 0x1E);
+    display_abc_box();
+    not_finished = enter_quote();
+    // A quote without letters ends the run, even after Home.
+    if (count_abc() == 0) not_finished = kStageEnd;
+    if (not_finished != kStageEnd) not_finished = solve_quote();
+    clear_quote_and_name();
+    if (not_finished != kStageEnd) {
+      wn_close(abc_wn);
+      wn_close(quote_wn);
+    }
+  }
+  wn_close(abc_wn);
+  wn_close(quote_wn);
+  wn_exit();
+  pc::dos_exit(0);
+}

@@ -1,0 +1,4 @@
+#include "shell/shell.h"
+
+// The opening splash is not built yet.
+void opening_splash() {}

@@ -1,0 +1,70 @@
+// A fixture that runs the real program code on the headless console.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/headless_console.h"
+#include "hw/hw.h"
+#include "kit/kit.h"
+#include "pc/pc.h"
+#include "puzzle/puzzle.h"
+#include "shell/shell.h"
+
+// Puts every program global back to its value at process start.
+inline void reset_program_state() {
+  std::memset(quote, 0, sizeof quote);
+  std::memset(len, 0, sizeof len);
+  std::memset(abcs, 0, sizeof abcs);
+  std::memset(abc, ' ', kLetterCount);
+  abc[kLetterCount] = '\0';
+  std::memset(desc, 0, sizeof desc);
+  std::strcpy(quote_name, kBlankQuoteName);
+  quote_wn = nullptr;
+  abc_wn = nullptr;
+  adapter = 0;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::attach(console);
+    kit::reset();
+    reset_program_state();
+  }
+
+  // Runs the whole program with these arguments; returns its exit status.
+  int run_program(std::vector<std::string> args) {
+    args.insert(args.begin(), "korvanex");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    try {
+      korvanex_main(static_cast<int>(args.size()), argv.data());
+    } catch (const pc::ProgramExit& e) {
+      return e.status;
+    }
+    return -1;
+  }
+
+  // The screens of one quote as the main cycle opens them, in colour mode 3.
+  void open_quote_screens() {
+    v_smode(3);
+    wn_init();
+    quote_wn = wn_open(800, 4, 6, 66, 9, 0x17, 0x1E);
+    display_abc_box();
+  }
+
+  // Text of screen row `row` from `col`, `count` cells, as bytes.
+  static std::string screen_text(int row, int col, int count) {
+    std::string s;
+    for (int c = col; c < col + count; ++c) s += static_cast<char>(pc::video().cells[row][c].ch);
+    return s;
+  }
+  static int attr_at(int row, int col) { return pc::video().cells[row][col].attr; }
+
+  console::HeadlessConsole console;
+};
