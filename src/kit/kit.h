@@ -14,11 +14,11 @@ struct WINDOW {
   int col = 0;
   int width = 0;  // interior size
   int height = 0;
-  int atrib = 0x07;  // interior attribute, after the monochrome mapping
+  int atrib = 0x07;   // interior attribute, after the monochrome mapping
   int batrib = 0x07;  // frame attribute, after the monochrome mapping
   bool framed = true;
   bool sync = true;  // cursor tracking: the hardware cursor follows the output position
-  int out_row = 0;  // output position, interior coordinates
+  int out_row = 0;   // output position, interior coordinates
   int out_col = 0;
   // Cells of the whole window, frame included: (height + 2) rows of (width + 2) when framed.
   std::vector<pc::Cell> cells;
@@ -88,4 +88,7 @@ namespace kit {
 int mono_attribute(int atrib);
 // Open windows, back to front (for tests).
 const std::vector<WINDOWPTR>& windows();
+// Forgets every window and the recorded screen, blanks the background and puts the settings
+// back to their start values (for tests, after pc::attach).
+void reset();
 }  // namespace kit

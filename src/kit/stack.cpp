@@ -1,0 +1,153 @@
+// The window list: composition over the background, raising, moving, closing, start and end.
+#include <algorithm>
+
+#include "kit/state.h"
+
+namespace kit::detail {
+
+Kit& state() {
+  static Kit kit = [] {
+    Kit k;
+    for (auto& row : k.background) row.fill(kBlank);
+    return k;
+  }();
+  return kit;
+}
+
+void refresh_view() {
+  auto& kit = state();
+  kit.view.clear();
+  for (auto& wn : kit.stack) kit.view.push_back(wn.get());
+}
+
+namespace {
+auto position_of(WINDOWPTR wn) {
+  auto& stack = state().stack;
+  return std::find_if(stack.begin(), stack.end(), [wn](const auto& p) { return p.get() == wn; });
+}
+}  // namespace
+
+WINDOW* find(WINDOWPTR wn) {
+  if (wn == nullptr) return nullptr;
+  auto it = position_of(wn);
+  return it == state().stack.end() ? nullptr : it->get();
+}
+
+void compose() {
+  auto& screen = pc::video();
+  const auto& kit = state();
+  for (int r = 0; r < pc::kRows; ++r) screen.cells[r] = kit.background[r];
+  for (const auto& wn : kit.stack) {
+    int w = outer_width(*wn), h = outer_height(*wn);
+    for (int r = 0; r < h; ++r) {
+      int sr = wn->row + r;
+      if (sr < 0 || sr >= pc::kRows) continue;
+      for (int c = 0; c < w; ++c) {
+        int sc = wn->col + c;
+        if (sc < 0 || sc >= pc::kCols) continue;
+        screen.cells[sr][sc] = wn->cells[static_cast<std::size_t>(r * w + c)];
+      }
+    }
+  }
+}
+
+bool raise(WINDOW& wn) {
+  auto& stack = state().stack;
+  auto it = position_of(&wn);
+  if (it == stack.end() || it + 1 == stack.end()) return false;
+  std::rotate(it, it + 1, stack.end());
+  refresh_view();
+  return true;
+}
+
+bool fits(int row, int col, int outer_w, int outer_h) {
+  return row >= 0 && col >= 0 && row + outer_h <= pc::kRows && col + outer_w <= pc::kCols;
+}
+
+void track_cursor(const WINDOW& wn) {
+  if (!wn.sync) return;
+  int row = wn.row + frame(wn) + wn.out_row;
+  int col = wn.col + frame(wn) + wn.out_col;
+  if (row < 0 || row >= pc::kRows || col < 0 || col >= pc::kCols) return;
+  pc::video().cursor_row = row;
+  pc::video().cursor_col = col;
+}
+
+void add_window(std::unique_ptr<WINDOW> wn) {
+  state().stack.push_back(std::move(wn));
+  refresh_view();
+}
+
+}  // namespace kit::detail
+
+namespace kit {
+
+const std::vector<WINDOWPTR>& windows() { return detail::state().view; }
+
+void reset() {
+  auto& kit = detail::state();
+  kit.stack.clear();
+  kit.view.clear();
+  kit.recorded.reset();
+  for (auto& row : kit.background) row.fill(detail::kBlank);
+  detail::reset_settings();
+}
+
+}  // namespace kit
+
+using namespace kit::detail;
+
+int wn_init() {
+  auto& kit = state();
+  kit.stack.clear();
+  kit.view.clear();
+  kit.recorded = pc::video();
+  kit.background = pc::video().cells;
+  wns_mtflg = pc::video_mode() == 7 ? 7 : 0;
+  return 0;
+}
+
+int wn_exit() {
+  auto& kit = state();
+  kit.stack.clear();
+  kit.view.clear();
+  if (kit.recorded) {
+    auto& screen = pc::video();
+    screen.cells = kit.recorded->cells;
+    screen.cursor_row = kit.recorded->cursor_row;
+    screen.cursor_col = kit.recorded->cursor_col;
+    screen.cursor_visible = kit.recorded->cursor_visible;
+    screen.cursor_start = kit.recorded->cursor_start;
+    screen.cursor_end = kit.recorded->cursor_end;
+    kit.background = screen.cells;
+    kit.recorded.reset();
+  } else {
+    compose();
+  }
+  return 0;
+}
+
+int wn_close(WINDOWPTR wn) {
+  WINDOW* w = find(wn);
+  if (w == nullptr) return -1;
+  std::erase_if(state().stack, [w](const auto& p) { return p.get() == w; });
+  refresh_view();
+  compose();
+  return 0;
+}
+
+WINDOWPTR wn_move(WINDOWPTR wn, int row, int col) {
+  WINDOW* w = find(wn);
+  if (w == nullptr || !fits(row, col, outer_width(*w), outer_height(*w))) return nullptr;
+  w->row = row;
+  w->col = col;
+  compose();
+  return w;
+}
+
+int wn_activate(WINDOWPTR wn) {
+  WINDOW* w = find(wn);
+  if (w == nullptr) return -1;
+  if (raise(*w)) compose();
+  return 0;
+}

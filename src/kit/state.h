@@ -1,0 +1,63 @@
+// Internal to the window kit: the window list over the background layer, and the helpers the
+// operations share.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "kit/kit.h"
+
+namespace kit::detail {
+
+using Layer = std::array<std::array<pc::Cell, pc::kCols>, pc::kRows>;
+
+// A blank cell as the BIOS leaves it.
+constexpr pc::Cell kBlank{' ', 0x07};
+
+struct Kit {
+  Layer background{};                          // what the v_* calls wrote
+  std::vector<std::unique_ptr<WINDOW>> stack;  // back to front; the last one is active
+  std::vector<WINDOWPTR> view;  // the same windows as observing pointers, for kit::windows()
+  std::optional<pc::ScreenMemory> recorded;  // the screen at wn_init, for wn_exit
+};
+Kit& state();
+
+// Appends the window at the front; refresh_view brings kit::windows() in step with the stack.
+void add_window(std::unique_ptr<WINDOW> wn);
+void refresh_view();
+
+// The window if it is open, else null (so stale or null handles are harmless).
+WINDOW* find(WINDOWPTR wn);
+
+// Background and windows, back to front, into screen memory. The cursor is left alone.
+void compose();
+// Brings the window to the front if it is not already there; true when the order changed.
+bool raise(WINDOW& wn);
+
+// The window's attribute as shown: turned into monochrome on a monochrome display.
+int shown_attribute(int atrib);
+
+// The settings as at program start.
+void reset_settings();
+
+// Thickness of the frame: 1, or 0 for a frameless window.
+inline int frame(const WINDOW& wn) { return wn.framed ? 1 : 0; }
+inline int outer_width(const WINDOW& wn) { return wn.width + 2 * frame(wn); }
+inline int outer_height(const WINDOW& wn) { return wn.height + 2 * frame(wn); }
+
+// Whether a window of this outer size fits on the screen with its corner at row, col.
+bool fits(int row, int col, int outer_w, int outer_h);
+
+// Writes one cell at interior coordinates; rows -1 and height are the frame rows of a framed
+// window. Cells outside the window or right of the interior are dropped.
+void put(WINDOW& wn, int row, int col, std::uint8_t ch, std::uint8_t attr);
+
+// Moves the hardware cursor to the output position when tracking is on and it is on screen.
+void track_cursor(const WINDOW& wn);
+
+// The frame in the frame attribute and the interior as spaces in the window attribute.
+void draw_blank_window(WINDOW& wn);
+
+}  // namespace kit::detail
