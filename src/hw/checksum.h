@@ -1,0 +1,51 @@
+// The self-check of the program's own file. The build stamps a CRC-32 of the finished executable
+// into the one stamp field it holds; at start the program recomputes it over its file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace checksum {
+
+// The stamp field: a marker that occurs nowhere else in the executable, the CRC (little-endian)
+// and spare bytes. Defined once, initialised with the marker and a zero CRC; volatile so that the
+// marker is only ever read from the field and never copied elsewhere by the compiler.
+constexpr std::size_t kMarkerSize = 16;
+constexpr std::size_t kCrcSize = 4;
+constexpr std::size_t kFieldSize = 24;
+extern volatile unsigned char korvanex_stamp[kFieldSize];
+
+// The marker, read from the field in memory.
+std::vector<std::uint8_t> stamp_marker();
+
+// CRC-32 (reflected, polynomial 0xEDB88320), continuing from a previous value.
+std::uint32_t crc32(std::span<const std::uint8_t> data, std::uint32_t crc = 0);
+
+// Offset of the marker in the image; nothing unless it occurs exactly once.
+std::optional<std::size_t> find_stamp(std::span<const std::uint8_t> image,
+                                      std::span<const std::uint8_t> marker);
+
+// CRC-32 of the whole image with the 4 bytes at crc_offset taken as zero.
+std::uint32_t image_checksum(std::span<const std::uint8_t> image, std::size_t crc_offset);
+
+// Writes the checksum into the image's stamp field; false when the field is not found once.
+bool stamp_image(std::span<std::uint8_t> image, std::span<const std::uint8_t> marker);
+
+// Whether the image holds exactly one stamp field whose CRC matches the image.
+bool image_intact(std::span<const std::uint8_t> image, std::span<const std::uint8_t> marker);
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::vector<std::uint8_t>> read_file(const std::string& path);
+
+// Whether the file at path is the image the build stamped; an unreadable file is not.
+bool program_file_intact(const std::string& path);
+
+}  // namespace checksum
+
+// Start-up step 1: when the program knows its own file and that file has been altered, writes a
+// one-line message to standard output and ends the run with exit status 2.
+void self_check();

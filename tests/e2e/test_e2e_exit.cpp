@@ -1,0 +1,111 @@
+// How the program ends: its exit status, and the terminal put back as it was.
+#include <elf.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "entry_screen.h"
+#include "pty_terminal.h"
+
+namespace e2e {
+namespace {
+
+TEST(Exit, EndsByEscOrSignalAndPutsTheTerminalBack) {
+  struct Case {
+    const char* how;
+    int signal;  // 0: the Esc key
+  };
+  for (const Case& c : {Case{"Esc", 0}, Case{"SIGTERM", SIGTERM}, Case{"SIGHUP", SIGHUP},
+                        Case{"SIGINT", SIGINT}, Case{"SIGSEGV", SIGSEGV}}) {
+    SCOPED_TRACE(c.how);
+    PtyTerminal term;
+    ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
+    if (c.signal == 0)
+      term.key(VTERM_KEY_ESCAPE);
+    else
+      term.kill(c.signal);
+    ExitStatus status = term.wait_exit();
+    if (c.signal == 0)
+      EXPECT_TRUE(status.exited && status.code == 0) << status;
+    else
+      EXPECT_TRUE(status.signalled && status.signal == c.signal) << status;
+    EXPECT_TRUE(term.termios_restored()) << "canonical mode or echo still off";
+    EXPECT_TRUE(term.left_alt_screen()) << "still on the alternate screen";
+    EXPECT_TRUE(term.cursor_shown_at_end()) << "cursor left hidden";
+  }
+}
+
+TEST(Exit, RefusesToRunWithoutAUsableTerminal) {
+  for (bool stdin_terminal : {false, true}) {
+    SCOPED_TRACE(stdin_terminal ? "stdin a terminal, stdout a pipe" : "stdin /dev/null");
+    PlainRun run = run_plain({}, stdin_terminal);
+    EXPECT_TRUE(run.status.exited && run.status.code == 3) << run.status;
+    EXPECT_EQ(run.out, "") << "nothing may be drawn";
+    EXPECT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line on stderr: " << run.err;
+  }
+
+  PtyTerminal term(Launch{.env = {{"TERM", "no-such-terminal"}}});
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 3) << status;
+  EXPECT_EQ(term.output().find('\033'), std::string::npos) << "nothing may be drawn";
+}
+
+// Offset of a byte in the middle of the largest section that is not loaded into memory, so that
+// changing it alters the file without changing what the program does.
+std::size_t unloaded_byte(const std::vector<char>& file) {
+  Elf64_Ehdr header;
+  std::memcpy(&header, file.data(), sizeof header);
+  EXPECT_EQ(header.e_ident[EI_CLASS], ELFCLASS64);
+  std::size_t best = 0, best_size = 0;
+  for (int i = 0; i < header.e_shnum; ++i) {
+    Elf64_Shdr section;
+    std::memcpy(&section, file.data() + header.e_shoff + i * header.e_shentsize, sizeof section);
+    if ((section.sh_flags & SHF_ALLOC) || section.sh_type == SHT_NOBITS) continue;
+    if (section.sh_size > best_size) {
+      best = section.sh_offset + section.sh_size / 2;
+      best_size = section.sh_size;
+    }
+  }
+  EXPECT_GT(best_size, 0u) << "no section outside memory";
+  return best;
+}
+
+TEST(Exit, AlteredProgramFileStopsWithStatus2) {
+  TempDir dir;
+  const auto copy = dir.path() / "korvanex";
+  std::vector<char> file;
+  {
+    std::ifstream in(KORVANEX_BINARY, std::ios::binary);
+    file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(file.size(), sizeof(Elf64_Ehdr));
+
+  // The unchanged copy runs.
+  std::ofstream(copy, std::ios::binary)
+      .write(file.data(), static_cast<std::streamsize>(file.size()));
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+  {
+    PtyTerminal term(Launch{.binary = copy.string(), .cwd = dir.path()});
+    EXPECT_TRUE(wait_for_entry(term)) << "an unchanged copy must pass\n" << term.screen_text();
+  }
+
+  file[unloaded_byte(file)] ^= 0x20;
+  std::ofstream(copy, std::ios::binary | std::ios::trunc)
+      .write(file.data(), static_cast<std::streamsize>(file.size()));
+  PtyTerminal term(Launch{.binary = copy.string(), .cwd = dir.path()});
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 2) << status << "\n" << term.output();
+  const std::string& out = term.output();
+  EXPECT_EQ(out.find('\033'), std::string::npos) << "plain text expected: " << out;
+  EXPECT_FALSE(term.row_text(0).starts_with(' ')) << "the message: " << out;
+  EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line expected: " << out;
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,43 @@
+// Post-link step: writes the CRC-32 of the finished executable into its stamp field, so that the
+// program's self-check can tell whether its file has been altered. Fails the build on any error.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "hw/checksum.h"
+
+namespace {
+
+int fail(const std::string& path, const char* what) {
+  std::fprintf(stderr, "korvanex_stamp: %s: %s\n", path.c_str(), what);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: korvanex_stamp EXECUTABLE\n");
+    return 2;
+  }
+  const std::string path = argv[1];
+  auto image = checksum::read_file(path);
+  if (!image) return fail(path, "cannot read the file");
+  const auto marker = checksum::stamp_marker();
+  auto field = checksum::find_stamp(*image, marker);
+  if (!field) return fail(path, "no single stamp field in the file");
+  if (!checksum::stamp_image(*image, marker)) return fail(path, "cannot stamp the file");
+
+  // Only the CRC bytes change: write them in place.
+  const std::size_t crc_offset = *field + checksum::kMarkerSize;
+  std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+  if (!out) return fail(path, "cannot open the file for writing");
+  out.seekp(static_cast<std::streamoff>(crc_offset));
+  out.write(reinterpret_cast<const char*>(image->data() + crc_offset), checksum::kCrcSize);
+  out.close();
+  if (!out) return fail(path, "cannot write the stamp");
+
+  auto check = checksum::read_file(path);
+  if (!check || !checksum::image_intact(*check, marker)) return fail(path, "stamp did not verify");
+  return 0;
+}
