@@ -40,4 +40,18 @@ int enter_quote();
 int wordwrap(int row);
 
 // The solving screen.
+extern WINDOWPTR letters;  // the strip of letters not yet used, open while solving
+extern char abc_letters[kLetterCount + 1];
 int solve_quote();
+
+// Letter substitution. error_code: 0 when the last string routine found or replaced the
+// character, 1 when it did not.
+extern int error_code;
+// The string routines take plain data pointers and ordinary calls; no other model exists here.
+constexpr signed char memory_model = 0;
+void change_character(char* string, int replacement, int target);
+int seek_char(const char* string, int sought, int start);
+void change_quote(signed char from, signed char to);
+void clear_quote();
+// Rows 0 to 6 drawn again with the cursor hidden, then the cursor back in the tally box.
+void redraw_quote();

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,26 @@
 #include "pc/pc.h"
 #include "puzzle/puzzle.h"
 #include "shell/shell.h"
+
+// A fresh directory made current for the life of the object, removed with what it holds.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char pattern[] = "/tmp/korvanex-test-XXXXXX";
+    path_ = mkdtemp(pattern);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchDir() {
+    std::filesystem::current_path(old_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_, old_;
+};
 
 // Puts every program global back to its value at process start.
 inline void reset_program_state() {

@@ -38,8 +38,11 @@ TEST_P(AdapterTest, DecisionTable) {
     return std::uint8_t(c.retrace_after >= 0 && reads > c.retrace_after ? 0x80 : 0x00);
   };
   EXPECT_EQ(getAdapter(), c.want);
-  if (c.want == 'H') EXPECT_EQ(reads, c.retrace_after + 1);
-  if (c.want == 'M') EXPECT_EQ(reads, 4097);
+  if (c.want == 'H') {
+    EXPECT_EQ(reads, c.retrace_after + 1);
+  } else if (c.want == 'M') {
+    EXPECT_EQ(reads, 4097);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

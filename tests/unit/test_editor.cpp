@@ -108,8 +108,11 @@ TEST_F(EditorTest, TypingStoresLowerCaseEchoesAndRecounts) {
   console.push_text("Qq1,");
   console.on_key_wait = [&](const console::ScreenMemory&) {
     // The tally follows every stored key: q's entry is at interior row 0, column 36.
-    if (counts_seen == 2) EXPECT_EQ(screen_text(17, 9 + 36, 5), " 1 q=");
-    if (counts_seen == 3) EXPECT_EQ(screen_text(17, 9 + 36, 5), " 2 q=");
+    if (counts_seen == 1) {
+      EXPECT_EQ(screen_text(17, 9 + 36, 5), " 1 q=");
+    } else if (counts_seen == 2) {
+      EXPECT_EQ(screen_text(17, 9 + 36, 5), " 2 q=");
+    }
     ++counts_seen;
   };
   edit();

@@ -34,7 +34,7 @@ TEST_F(TallyTest, EmptyBoxShowsGridAndHint) {
   EXPECT_EQ(screen_text(21, 8, 64), bottom);
   const std::string sep = "        \xBA";
   EXPECT_EQ(interior(0), sep + sep + sep + sep + sep + sep + "        ");
-  EXPECT_EQ(interior(3), sep + sep + sep + sep + sep + sep + "F1=Help");
+  EXPECT_EQ(interior(3), sep + sep + sep + sep + sep + sep + " F1=Help");
   EXPECT_EQ(screen_text(17, 71, 1), "\xBA");  // the right frame stays whole
   for (int r = 16; r <= 21; ++r)
     for (int c = 8; c <= 71; ++c) ASSERT_EQ(attr_at(r, c), 0x17) << r << "," << c;
