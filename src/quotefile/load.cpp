@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "puzzle/puzzle.h"
 #include "quotefile/quotefile.h"
+#include "quotefile/source.h"
 
 namespace {
 
@@ -48,7 +50,8 @@ int parse_quote(std::span<const std::uint8_t> bytes) {
 int load_quote() {
   if (std::strcmp(quote_name, kBlankQuoteName) == 0) return kNoName;
   // Non-blocking, so a FIFO or device cannot hang the start; only regular files are read.
-  int fd = open(quote_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  std::string path = path_to_open(quote_name);
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return kCannotOpen;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -64,5 +67,7 @@ int load_quote() {
   }
   close(fd);
   bytes.resize(have);
-  return parse_quote(bytes);
+  int result = parse_quote(bytes);
+  if (result == kLoaded) remember_loaded_file(quote_name, path);
+  return result;
 }

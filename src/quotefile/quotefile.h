@@ -16,9 +16,15 @@ constexpr int kNoName = 1;
 constexpr int kCannotOpen = 2;
 constexpr int kNotAQuoteFile = 3;
 
+// The /Q= name as typed on the command line, before it was upper-cased.
+void set_typed_quote_name(const char* typed);
+
 // Reads the file named by quote_name into desc and rows 0 to 6 of quote.
 int load_quote();
 // Parses the bytes of a quote file into desc and rows 0 to 6: kLoaded or kNotAQuoteFile.
 int parse_quote(std::span<const std::uint8_t> bytes);
 
+// Saves the quote being solved; 0, or the error code it has shown.
 int save_quote();
+// Shows a save error and waits for a key.
+int save_error(int code);

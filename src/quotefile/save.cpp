@@ -1,5 +1,129 @@
-// Saving a quote.
-#include "quotefile/quotefile.h"
+// Saving a quote with its description, to its own file or to the lowest free numbered one.
+#include <cctype>
+#include <cstring>
+#include <vector>
 
-// Saving is not built yet.
-int save_quote() { return 0; }
+#include "puzzle/puzzle.h"
+#include "quotefile/names.h"
+#include "quotefile/quotefile.h"
+#include "quotefile/safe_file.h"
+#include "quotefile/source.h"
+
+namespace {
+
+constexpr int kWindowRow = 16, kWindowCol = 8, kWindowWidth = 62, kWindowHeight = 4;
+constexpr int kGreenOnBlack = 2, kRedOnBlack = 4;
+constexpr std::uint64_t kSpaceNeeded = 800;
+constexpr int kDescFieldRow = 2, kDescFieldCol = 1;
+constexpr char kBell = 7;
+
+// Save error codes.
+constexpr int kTooManyQuotes = 1;
+constexpr int kCannotCreate = 2;
+constexpr int kNoDrive = 3;
+constexpr int kNoSpace = 4;
+constexpr int kCannotWrite = 5;
+
+bool is_blank_name() { return std::strcmp(quote_name, kBlankQuoteName) == 0; }
+
+void upper_case_name() {
+  for (char* p = quote_name; *p; ++p)
+    *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+}
+
+void set_name(const std::string& name) {
+  std::strncpy(quote_name, name.c_str(), kQuoteNameSize - 1);
+  quote_name[kQuoteNameSize - 1] = '\0';
+}
+
+// The lowest number from `from` on whose name no entry holds; 0 when there is none up to 999.
+int free_number(int from) {
+  for (int n = from; n <= kLastQuoteNumber; ++n)
+    if (!name_taken(numbered_name(n))) return n;
+  return 0;
+}
+
+std::vector<std::uint8_t> file_image() {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(kQuoteFileSize);
+  bytes.insert(bytes.end(), desc, desc + kDescLength);
+  bytes.push_back(kEndOfDesc);
+  for (const auto& row : quote) bytes.insert(bytes.end(), row, row + kRowLength);
+  return bytes;
+}
+
+void ask_description(WINDOWPTR wn) {
+  wn_printf(wn, "\n Enter Description for quote :\n ");
+  wn_gtext(2, 0, 0, wn, kDescFieldRow, kDescFieldCol, "", kGreenOnBlack, ' ',
+           static_cast<int>(kDescLength), desc, "", "");
+}
+
+}  // namespace
+
+int save_error(int code) {
+  WINDOWPTR wn =
+      wn_open(0, kWindowRow, kWindowCol, kWindowWidth, kWindowHeight, kRedOnBlack, kRedOnBlack);
+  wn_printf(wn, "\n An error has occurred while saving.  Error Code : %d", code);
+  static const char* const lines[] = {
+      nullptr,
+      "\n \"Too many quotes in directory!\"",
+      "\n \"Could not open file for saving!\"",
+      "\n \"Could not access drive\"",
+      "\n \"No space left on drive!\"",
+      "\n \"Could not write quote file!\"",
+  };
+  if (code >= kTooManyQuotes && code <= kCannotWrite) wn_printf(wn, "%s", lines[code]);
+  if (pc::dos_getch() == 0) pc::dos_getch();  // the second code of an extended key
+  wn_close(wn);
+  return code;
+}
+
+int save_quote() {
+  auto free_bytes = pc::dos_free_bytes(pc::dos_current_drive() + 1);
+  if (!free_bytes) return save_error(kNoDrive);
+  if (*free_bytes < kSpaceNeeded) return save_error(kNoSpace);
+
+  upper_case_name();
+  bool new_file = is_blank_name();
+  int number = 0;
+  if (new_file) {
+    number = free_number(kFirstQuoteNumber);
+    if (number == 0) {
+      set_name(kBlankQuoteName);
+      return save_error(kTooManyQuotes);
+    }
+    set_name(numbered_name(number));
+    std::memset(desc, ' ', 60);
+    desc[60] = '\0';
+  }
+
+  // The temporary file is made before the description is asked for, so a save that cannot
+  // write fails before the person types; nothing on disk changes until the rename.
+  SafeFile file;
+  std::string target = new_file ? std::string(quote_name) : path_to_save(quote_name);
+  if (!file.create(target, !new_file)) return save_error(kCannotCreate);
+
+  WINDOWPTR wn = wn_open(0, kWindowRow, kWindowCol, kWindowWidth, kWindowHeight, kGreenOnBlack,
+                         kGreenOnBlack);
+  ask_description(wn);
+
+  SafeFile::Result result = file.commit(file_image());
+  // A new number taken by someone else meanwhile: the next free one.
+  while (result == SafeFile::Result::kNameTaken) {
+    number = free_number(number + 1);
+    if (number == 0) break;
+    set_name(numbered_name(number));
+    result = file.place_at(quote_name);
+  }
+  if (result != SafeFile::Result::kDone) {
+    wn_close(wn);
+    if (new_file) set_name(kBlankQuoteName);
+    return save_error(result == SafeFile::Result::kNameTaken ? kTooManyQuotes : kCannotWrite);
+  }
+  if (!new_file) remember_loaded_file(quote_name, target);
+
+  wn_printf(wn, "\n SAVED!    (File Name : %s) %c", quote_name, kBell);
+  pc::present_frame();  // the confirmation is seen, however briefly, before the window closes
+  wn_close(wn);
+  return 0;
+}

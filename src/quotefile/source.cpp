@@ -1,0 +1,33 @@
+#include "quotefile/source.h"
+
+#include <cctype>
+
+#include "quotefile/names.h"
+
+namespace {
+std::string g_typed;
+std::string g_loaded_name;
+std::string g_loaded_path;
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+}  // namespace
+
+void set_typed_quote_name(const char* typed) { g_typed = typed; }
+
+std::string path_to_open(const char* name) {
+  std::string wanted = upper(g_typed) == name ? g_typed : std::string(name);
+  return existing_entry(wanted).value_or(wanted);
+}
+
+void remember_loaded_file(const char* name, const std::string& path) {
+  g_loaded_name = name;
+  g_loaded_path = path;
+}
+
+std::string path_to_save(const char* name) {
+  if (!g_loaded_name.empty() && g_loaded_name == name) return g_loaded_path;
+  return existing_entry(name).value_or(name);
+}
