@@ -1,0 +1,43 @@
+// PC text attributes as a terminal shows them: colour pair numbers and video attributes.
+// Pure, so tests can check the mapping; the curses side only applies it.
+#pragma once
+
+#include <cstdint>
+
+namespace console {
+
+// What the terminal can show: 16 colours, 8 colours (bright foreground as bold), or none.
+enum class ColourDepth : std::uint8_t { kMono, kEight, kSixteen };
+
+// The depth a terminal with this many colours and colour pairs gets.
+ColourDepth depth_for(int colours, int pairs);
+
+// The terminal (ANSI) colour number of a PC colour 0 to 15: the PC counts blue, green, cyan,
+// red, magenta, brown, where ANSI counts red, green, yellow, blue, magenta, cyan.
+int ansi_colour(int pc_colour);
+
+struct CellLook {
+  int pair = 0;
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+  bool underline = false;
+  bool invisible = false;  // shown as a blank cell
+  bool operator==(const CellLook&) const = default;
+};
+
+// How a cell with this attribute looks. kMono renders as a monochrome display does: normal,
+// bright (bold), underline, reverse, invisible.
+CellLook look_for(std::uint8_t attr, ColourDepth depth);
+
+// Colour pairs 1 to pair_count(depth) - 1 must be defined as pair_colours() says; pair 0 is the
+// terminal's light grey on black.
+int pair_count(ColourDepth depth);
+struct PairColours {
+  int fg = 7;
+  int bg = 0;
+  bool operator==(const PairColours&) const = default;
+};
+PairColours pair_colours(int pair, ColourDepth depth);
+
+}  // namespace console

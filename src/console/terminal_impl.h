@@ -1,0 +1,83 @@
+// Inside TerminalConsole: its state and the parts its files share.
+#pragma once
+
+#include <termios.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/curses_keys.h"
+#include "console/terminal_colours.h"
+#include "console/terminal_console.h"
+
+struct screen;  // curses' SCREEN
+
+namespace console {
+
+// What terminfo says about the terminal, read before program mode.
+struct TerminalInfo {
+  int colours = 0;
+  int pairs = 0;
+  std::string clear;             // clears the screen
+  std::string restore;           // attributes off, cursor shape and visibility, normal screen
+  std::string shape_underline;  // empty when terminfo offers no cursor shapes
+  std::string shape_reset;
+  std::string show_cursor;
+};
+
+// Checks TERM against terminfo; nothing (and `error` set) when it is unset, unknown or cannot
+// address the cursor.
+std::optional<TerminalInfo> probe_terminal(std::string& error);
+
+// Writes all of `text` to a file descriptor, as far as it accepts it.
+void write_all(int fd, std::string_view text);
+
+struct TerminalConsole::Impl {
+  TerminalInfo info;
+  termios saved_modes{};
+  ColourDepth depth = ColourDepth::kMono;
+  bool utf8 = true;
+  Nanos clock_at_open{};
+  Nanos monotonic_at_open{};
+
+  screen* curses = nullptr;
+  bool started = false;
+  bool restored = false;
+  CursesKeys curses_keys;
+
+  // Drawing: the screen memory last asked for, and what the terminal shows.
+  ScreenMemory wanted;
+  bool have_wanted = false;
+  bool deferred = false;  // asked for while keys were waiting
+  ScreenMemory shown;
+  bool shown_valid = false;
+  bool too_small = false;
+  int top = 0;
+  int left = 0;
+  bool underline_cursor = false;  // the shape last sent
+
+  int lost_reads = 0;  // reads in a row that found input announced but got none
+
+  // terminal_draw.cpp
+  void show(const ScreenMemory& screen, bool even_while_typing);
+  void draw();
+  void draw_too_small();
+  void draw_cell(int row, int col, Cell cell, ColourDepth depth);
+  void repaint_all();
+  void set_cursor_shape(bool underline);
+
+  // terminal_input.cpp
+  int read_input(KeyQueue& keys);
+  void act_on_signals();
+  void suspend();
+  void resume();
+  void resize();
+  void sleep_frame();
+
+  // terminal_console.cpp
+  void restore();
+  Nanos monotonic() const;
+};
+
+}  // namespace console

@@ -1,0 +1,99 @@
+#include "console/terminal_keys.h"
+
+#include "console/bios_keys.h"
+#include "console/keymap.h"
+
+namespace console {
+
+namespace {
+
+using namespace term_mod;
+
+struct NamedCodes {
+  std::uint16_t plain, ctrl;
+};
+
+// Plain and Ctrl codes of the keys that give no character (Shift changes none of them).
+NamedCodes named_codes(TermKey key) {
+  switch (key) {
+    case TermKey::kUp:
+      return {bios::kUp, 0x8D00};
+    case TermKey::kDown:
+      return {bios::kDown, 0x9100};
+    case TermKey::kLeft:
+      return {bios::kLeft, bios::kCtrlLeft};
+    case TermKey::kRight:
+      return {bios::kRight, bios::kCtrlRight};
+    case TermKey::kHome:
+      return {bios::kHome, 0x7700};
+    case TermKey::kEnd:
+      return {bios::kEnd, 0x7500};
+    case TermKey::kPgUp:
+      return {bios::kPgUp, 0x8400};
+    case TermKey::kPgDn:
+      return {bios::kPgDn, 0x7600};
+    case TermKey::kInsert:
+      return {bios::kInsert, 0x9200};
+    case TermKey::kDelete:
+      return {bios::kDelete, 0x9300};
+    case TermKey::kBackTab:
+      return {bios::kShiftTab, bios::kShiftTab};
+    case TermKey::kBackspace:
+      return {bios::kBackspace, 0x0E7F};
+    case TermKey::kEnter:
+      return {bios::kEnter, 0x1C0A};
+    default:
+      return {0, 0};
+  }
+}
+
+// F1 to F10 and F11/F12 with Shift or Ctrl: the enhanced keyboard's codes.
+std::optional<std::uint16_t> function_code(int n, std::uint8_t mods) {
+  if (n < 1 || n > 12) return std::nullopt;
+  if (n <= 10) {
+    int first = (mods & kCtrl) ? 0x5E : (mods & kShift) ? 0x54 : 0x3B;
+    return static_cast<std::uint16_t>((first + n - 1) << 8);
+  }
+  int first = (mods & kCtrl) ? 0x89 : (mods & kShift) ? 0x87 : 0x85;
+  return static_cast<std::uint16_t>((first + n - 11) << 8);
+}
+
+std::optional<std::uint16_t> code_without_alt(const TermInput& input) {
+  switch (input.key) {
+    case TermKey::kChar:
+      return bios_code_for_char(input.ch);
+    case TermKey::kFunction:
+      return function_code(input.number, input.mods);
+    case TermKey::kOther:
+      return std::nullopt;
+    default: {
+      NamedCodes codes = named_codes(input.key);
+      return (input.mods & kCtrl) ? codes.ctrl : codes.plain;
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> bios_code_for_input(const TermInput& input) {
+  auto code = code_without_alt(input);
+  if (code && (input.mods & kAlt)) return alt_code_for(*code);
+  return code;
+}
+
+std::vector<std::uint16_t> bios_codes_for_inputs(std::span<const TermInput> inputs) {
+  std::vector<std::uint16_t> codes;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const TermInput* input = &inputs[i];
+    TermInput with_alt;
+    if (*input == TermInput::character(0x1B) && i + 1 < inputs.size()) {
+      with_alt = inputs[++i];
+      with_alt.mods |= kAlt;
+      input = &with_alt;
+    }
+    if (auto code = bios_code_for_input(*input)) codes.push_back(*code);
+  }
+  return codes;
+}
+
+}  // namespace console

@@ -1,0 +1,85 @@
+// What terminfo tells about the terminal before program mode.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "console/terminal_impl.h"
+
+// Last: terminfo's header defines a macro for every capability name.
+#include <curses.h>
+#include <term.h>
+
+namespace console {
+
+namespace {
+
+std::string* g_expansion = nullptr;
+
+int append_char(int ch) {
+  g_expansion->push_back(static_cast<char>(ch));
+  return ch;
+}
+
+const char* string_cap(const char* name) {
+  const char* text = tigetstr(name);
+  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return nullptr;
+  return text;
+}
+
+// A capability as bytes to send (padding resolved), empty when the terminal lacks it.
+std::string expand(const char* text) {
+  std::string out;
+  if (text == nullptr) return out;
+  g_expansion = &out;
+  tputs(text, 1, append_char);
+  g_expansion = nullptr;
+  return out;
+}
+
+std::string expand_cap(const char* name) { return expand(string_cap(name)); }
+
+}  // namespace
+
+std::optional<TerminalInfo> probe_terminal(std::string& error) {
+  const char* name = std::getenv("TERM");
+  if (name == nullptr || *name == '\0') {
+    error = "the TERM environment variable is not set";
+    return std::nullopt;
+  }
+  int status = 0;
+  if (setupterm(name, STDOUT_FILENO, &status) != OK) {
+    error = std::string("unknown terminal type \"") + name + "\"";
+    return std::nullopt;
+  }
+  TerminalInfo info;
+  if (string_cap("cup") == nullptr) {
+    error = std::string("terminal type \"") + name + "\" cannot position the cursor";
+    del_curterm(cur_term);
+    return std::nullopt;
+  }
+  info.colours = string_cap("setaf") ? tigetnum("colors") : 0;
+  info.pairs = tigetnum("pairs");
+  info.clear = expand_cap("clear");
+  if (const char* shape = string_cap("Ss")) {
+    info.shape_underline = expand(tiparm(shape, 4));
+    info.shape_reset = string_cap("Se") ? expand_cap("Se") : std::string("\033[0 q");
+  }
+  info.show_cursor = expand_cap("cnorm");
+  info.restore = expand_cap("sgr0") + expand_cap("rmkx") + expand_cap("rmcup") +
+                 info.shape_reset + info.show_cursor;
+  // Program mode sets the terminal up again from the name.
+  del_curterm(cur_term);
+  return info;
+}
+
+void write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace console

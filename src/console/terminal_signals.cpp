@@ -1,0 +1,135 @@
+#include "console/terminal_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+
+namespace console::term_signals {
+
+namespace {
+
+constexpr int kTerminateSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+std::atomic<int> g_terminate{0};
+std::atomic<bool> g_stop{false};
+std::atomic<bool> g_resumed{false};
+std::atomic<bool> g_resized{false};
+std::atomic<bool> g_program_mode{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+int g_wake[2] = {-1, -1};
+
+char g_crash_restore[512];
+std::size_t g_crash_restore_size = 0;
+termios g_modes{};
+
+void wake() {
+  const int saved = errno;
+  [[maybe_unused]] ssize_t n = ::write(g_wake[1], "!", 1);
+  errno = saved;
+}
+
+void set_handler(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  ::sigaction(signal, &action, nullptr);
+}
+
+void default_action(int signal) {
+  set_handler(signal, SIG_DFL, 0);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(signal);
+}
+
+void on_terminate(int signal) {
+  // Outside program mode there is nothing to put back: end at once.
+  if (!g_program_mode.load()) default_action(signal);
+  g_terminate.store(signal);
+  wake();
+}
+
+void on_stop(int signal) {
+  if (!g_program_mode.load()) {
+    default_action(signal);  // stopped here until continued
+    set_handler(SIGTSTP, on_stop, SA_RESTART);
+    return;
+  }
+  g_stop.store(true);
+  wake();
+}
+
+void on_resume(int) {
+  g_resumed.store(true);
+  wake();
+}
+
+void on_resize(int) {
+  g_resized.store(true);
+  wake();
+}
+
+void on_crash(int signal) {
+  if (g_program_mode.load()) {
+    std::size_t done = 0;
+    while (done < g_crash_restore_size) {
+      ssize_t n = ::write(STDOUT_FILENO, g_crash_restore + done, g_crash_restore_size - done);
+      if (n <= 0 && errno != EINTR) break;
+      if (n > 0) done += static_cast<std::size_t>(n);
+    }
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_modes);
+  }
+  default_action(signal);
+}
+
+}  // namespace
+
+void install(std::string_view crash_restore, const termios& modes) {
+  g_crash_restore_size = std::min(crash_restore.size(), sizeof g_crash_restore);
+  std::copy_n(crash_restore.data(), g_crash_restore_size, g_crash_restore);
+  g_modes = modes;
+  if (g_wake[0] < 0 && ::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
+
+  for (int s : kTerminateSignals) set_handler(s, on_terminate, 0);
+  for (int s : kCrashSignals) set_handler(s, on_crash, SA_RESETHAND | SA_NODEFER);
+  set_handler(SIGTSTP, on_stop, SA_RESTART);
+  set_handler(SIGCONT, on_resume, SA_RESTART);
+  set_handler(SIGWINCH, on_resize, SA_RESTART);
+}
+
+void set_program_mode(bool on) { g_program_mode.store(on); }
+
+Pending take() {
+  char buffer[64];
+  while (g_wake[0] >= 0 && ::read(g_wake[0], buffer, sizeof buffer) > 0) {
+  }
+  Pending p;
+  p.terminate = g_terminate.exchange(0);
+  p.stop = g_stop.exchange(false);
+  p.resumed = g_resumed.exchange(false);
+  p.resized = g_resized.exchange(false);
+  return p;
+}
+
+int wake_fd() { return g_wake[0]; }
+
+void end_by(int signal) {
+  default_action(signal);
+  ::_exit(128 + signal);  // only if the signal did not end the process
+}
+
+void stop_now() {
+  default_action(SIGTSTP);
+  set_handler(SIGTSTP, on_stop, SA_RESTART);
+}
+
+}  // namespace console::term_signals
