@@ -99,7 +99,11 @@ void install(std::string_view crash_restore, const termios& modes) {
   g_modes = modes;
   if (g_wake[0] < 0 && ::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
 
-  for (int s : kTerminateSignals) set_handler(s, on_terminate, 0);
+  for (int s : kTerminateSignals) {
+    struct sigaction inherited {};
+    ::sigaction(s, nullptr, &inherited);
+    if (inherited.sa_handler != SIG_IGN) set_handler(s, on_terminate, 0);  // nohup stays nohup
+  }
   for (int s : kCrashSignals) set_handler(s, on_crash, SA_RESETHAND | SA_NODEFER);
   set_handler(SIGTSTP, on_stop, SA_RESTART);
   set_handler(SIGCONT, on_resume, SA_RESTART);

@@ -12,7 +12,8 @@ bool g_have_last = false;
 std::uint16_t g_last = 0;
 
 std::uint64_t ticks_at(console::Nanos t) {
-  auto us = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(t).count());
+  auto us =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(t).count());
   return us * kPitHz / kTickDivisor / 1000000;
 }
 

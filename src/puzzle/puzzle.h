@@ -4,15 +4,15 @@
 
 #include "kit/kit.h"
 
-constexpr int kQuoteRows = 8;        // rows 0 to 6 are the quote's lines; row 7 is a spare
-constexpr int kQuoteLines = 7;       // rows that are edited, shown and counted
-constexpr int kRowSize = 70;         // 69 characters and the terminator
-constexpr int kRowTerminator = 69;   // index of a row's terminator
-constexpr int kFirstCell = 1;        // column 0 is the margin
-constexpr int kLastCell = 64;        // the last of a line's 64 cells
+constexpr int kQuoteRows = 8;       // rows 0 to 6 are the quote's lines; row 7 is a spare
+constexpr int kQuoteLines = 7;      // rows that are edited, shown and counted
+constexpr int kRowSize = 70;        // 69 characters and the terminator
+constexpr int kRowTerminator = 69;  // index of a row's terminator
+constexpr int kFirstCell = 1;       // column 0 is the margin
+constexpr int kLastCell = 64;       // the last of a line's 64 cells
 constexpr int kLetterCount = 26;
-constexpr int kDescSize = 62;        // 61 characters and a terminator
-constexpr int kQuoteNameSize = 13;   // 12 characters and a terminator
+constexpr int kDescSize = 62;                           // 61 characters and a terminator
+constexpr int kQuoteNameSize = 13;                      // 12 characters and a terminator
 constexpr const char* kBlankQuoteName = "           ";  // 11 spaces: no file yet
 
 extern char quote[kQuoteRows][kRowSize];

@@ -57,7 +57,8 @@ void read_command_line(int argc, char* argv[]) {
     // The file is opened by its name as typed where it exists in that spelling.
     if (arg[0] != '\0' && std::toupper(static_cast<unsigned char>(arg[1])) == 'Q')
       set_typed_quote_name(std::strlen(arg) >= 3 ? arg + 3 : "");
-    for (char* p = arg; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    for (char* p = arg; *p; ++p)
+      *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     if (std::strcmp(arg, "/M") == 0) adapter = 'M';
     if (arg[0] != '\0' && arg[1] == 'Q') load_named_quote(arg);
   }

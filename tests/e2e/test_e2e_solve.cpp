@@ -48,8 +48,9 @@ TEST(Solve, AssignUndoClearAndNextQuote) {
 
   term.key(VTERM_KEY_HOME);  // another quote: blank, with a fresh tally
   ASSERT_TRUE(term.wait_for([&] {
-    return term.text(4, 28, 24) == "< Enter Quote to Solve >" && term.text(6, 8, 11) == "           " &&
-           term.text(17, 9, 5) == "     " && term.cursor() == quote_cell(1, 1);
+    return term.text(4, 28, 24) == "< Enter Quote to Solve >" &&
+           term.text(6, 8, 11) == "           " && term.text(17, 9, 5) == "     " &&
+           term.cursor() == quote_cell(1, 1);
   })) << term.screen_text();
   EXPECT_EQ(term.text(kStripRow, 25, 30).find("ABC"), std::string::npos);
 

@@ -62,26 +62,24 @@ TEST_P(EditorMoveTest, KeyMovesCursor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, EditorMoveTest,
-    ::testing::Values(
-        MoveCase{3, 10, bios::kPgUp, 1, 1}, MoveCase{3, 10, bios::kPgDn, 7, 64},
-        MoveCase{3, 10, bios::kEnd, 3, 64}, MoveCase{3, 10, bios::kUp, 2, 10},
-        MoveCase{1, 10, bios::kUp, 1, 10}, MoveCase{3, 10, bios::kDown, 4, 10},
-        MoveCase{7, 10, bios::kDown, 7, 10}, MoveCase{3, 10, bios::kEnter, 4, 1},
-        MoveCase{7, 10, bios::kEnter, 7, 10}, MoveCase{3, 10, bios::kRight, 3, 11},
-        MoveCase{3, 64, bios::kRight, 4, 1}, MoveCase{7, 64, bios::kRight, 7, 64},
-        MoveCase{3, 10, bios::kTab, 3, 15}, MoveCase{4, 62, bios::kTab, 5, 1},
-        MoveCase{4, 62, bios::kCtrlRight, 5, 1}, MoveCase{7, 62, bios::kTab, 7, 64},
-        MoveCase{3, 10, bios::kLeft, 3, 9}, MoveCase{3, 10, bios::kBackspace, 3, 9},
-        MoveCase{1, 1, bios::kLeft, 1, 1},
-        // Back-scan: just after the last character of the line above.
-        MoveCase{3, 1, bios::kLeft, 2, 4}, MoveCase{3, 1, bios::kBackspace, 2, 4},
-        MoveCase{2, 1, bios::kLeft, 1, 1},    // onto a blank line: column 1
-        MoveCase{5, 1, bios::kLeft, 4, 64},   // a line ending in column 64
-        MoveCase{1, 3, bios::kShiftTab, 1, 1}, MoveCase{2, 3, bios::kShiftTab, 1, 1},
-        MoveCase{3, 3, bios::kShiftTab, 2, 4}, MoveCase{3, 3, bios::kCtrlLeft, 2, 4},
-        MoveCase{3, 10, bios::kShiftTab, 3, 5},
-        MoveCase{3, 10, bios::kInsert, 3, 10}, MoveCase{3, 10, bios::kF10, 3, 10},
-        MoveCase{3, 10, bios::kF1, 3, 10}));
+    ::testing::Values(MoveCase{3, 10, bios::kPgUp, 1, 1}, MoveCase{3, 10, bios::kPgDn, 7, 64},
+                      MoveCase{3, 10, bios::kEnd, 3, 64}, MoveCase{3, 10, bios::kUp, 2, 10},
+                      MoveCase{1, 10, bios::kUp, 1, 10}, MoveCase{3, 10, bios::kDown, 4, 10},
+                      MoveCase{7, 10, bios::kDown, 7, 10}, MoveCase{3, 10, bios::kEnter, 4, 1},
+                      MoveCase{7, 10, bios::kEnter, 7, 10}, MoveCase{3, 10, bios::kRight, 3, 11},
+                      MoveCase{3, 64, bios::kRight, 4, 1}, MoveCase{7, 64, bios::kRight, 7, 64},
+                      MoveCase{3, 10, bios::kTab, 3, 15}, MoveCase{4, 62, bios::kTab, 5, 1},
+                      MoveCase{4, 62, bios::kCtrlRight, 5, 1}, MoveCase{7, 62, bios::kTab, 7, 64},
+                      MoveCase{3, 10, bios::kLeft, 3, 9}, MoveCase{3, 10, bios::kBackspace, 3, 9},
+                      MoveCase{1, 1, bios::kLeft, 1, 1},
+                      // Back-scan: just after the last character of the line above.
+                      MoveCase{3, 1, bios::kLeft, 2, 4}, MoveCase{3, 1, bios::kBackspace, 2, 4},
+                      MoveCase{2, 1, bios::kLeft, 1, 1},   // onto a blank line: column 1
+                      MoveCase{5, 1, bios::kLeft, 4, 64},  // a line ending in column 64
+                      MoveCase{1, 3, bios::kShiftTab, 1, 1}, MoveCase{2, 3, bios::kShiftTab, 1, 1},
+                      MoveCase{3, 3, bios::kShiftTab, 2, 4}, MoveCase{3, 3, bios::kCtrlLeft, 2, 4},
+                      MoveCase{3, 10, bios::kShiftTab, 3, 5}, MoveCase{3, 10, bios::kInsert, 3, 10},
+                      MoveCase{3, 10, bios::kF10, 3, 10}, MoveCase{3, 10, bios::kF1, 3, 10}));
 
 TEST_F(EditorTest, EscAndHomeEndIt) {
   console.push(bios::kEsc);

@@ -105,8 +105,8 @@ const char* kAll = "abcdefghijklmnopqrstuvwxyz";
 INSTANTIATE_TEST_SUITE_P(
     Keys, SolveMoveTest,
     ::testing::Values(
-        MoveCase{"kmq", {}, 'k'}, MoveCase{"kmq", {kDown}, 'm'}, MoveCase{"kmq", {kDown, kDown}, 'q'},
-        MoveCase{"kmq", {kDown, kDown, kDown}, 'k'},  // wraps
+        MoveCase{"kmq", {}, 'k'}, MoveCase{"kmq", {kDown}, 'm'},
+        MoveCase{"kmq", {kDown, kDown}, 'q'}, MoveCase{"kmq", {kDown, kDown, kDown}, 'k'},  // wraps
         MoveCase{"kmq", {kUp}, 'q'}, MoveCase{"kmq", {kPgDn}, 'q'},
         MoveCase{"kmq", {kPgDn, kPgUp}, 'k'},
         // Right on v goes to z; on w..z to a, or forward from a.
@@ -118,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{kAll, {kLeft}, 'z'}, MoveCase{"ay", {kLeft}, 'y'},
         MoveCase{kAll, {kDown, kShiftTab}, 'z'}, MoveCase{kAll, {kTab, kCtrlLeft}, 'a'},
         // Keys without a meaning here leave the cursor alone.
-        MoveCase{"kmq", {kDown, kEnd, kInsert, kDelete, 0x3F00 /* F5 */, 0x1E00 /* Alt+A */},
-                 'm'}));
+        MoveCase{
+            "kmq", {kDown, kEnd, kInsert, kDelete, 0x3F00 /* F5 */, 0x1E00 /* Alt+A */}, 'm'}));
 
 TEST_F(SolveTest, BothCasesAssignTheCapital) {
   set_quote(0, "qeq e");
@@ -257,7 +257,8 @@ TEST_F(SolveTest, EachCapitalInAtMostOneSlotOverRandomKeys) {
     for (int l = 0; l < 26; ++l) {
       char cipher = static_cast<char>('a' + l);
       if (abc[l] == ' ') continue;
-      for (int r = 0; r < kQuoteRows; ++r) ASSERT_EQ(std::count(quote[r], quote[r] + 69, cipher), 0);
+      for (int r = 0; r < kQuoteRows; ++r)
+        ASSERT_EQ(std::count(quote[r], quote[r] + 69, cipher), 0);
     }
     ++checks;
   };

@@ -47,7 +47,7 @@ TEST_F(TallyTest, EntriesShowCountsAtTheirPlaces) {
   len[7] = 4;
   EXPECT_EQ(count_abc(), 5);
   EXPECT_EQ(interior(0).substr(0, 9), " 3 a=   \xBA");
-  EXPECT_EQ(interior(1).substr(0, 8), "        ");  // b
+  EXPECT_EQ(interior(1).substr(0, 8), "        ");   // b
   EXPECT_EQ(interior(1).substr(54, 8), " 2 z=   ");  // z: row 1 of the seventh column
   EXPECT_EQ(abcs['q' - 'a'], 0);
   EXPECT_EQ(abcs['e' - 'a'], 0);
