@@ -5,8 +5,10 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DKORVANEX_WERROR=ON
 endif
 ARGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps configure run test clean format format-check sanitize
+.PHONY: all deps configure run test clean format format-check sanitize install uninstall
 
 all: configure
 	cmake --build $(BUILD)
@@ -28,6 +30,14 @@ sanitize: deps
 	cmake -S . -B $(BUILD)-asan -G Ninja -DKORVANEX_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-asan --target unit_tests
 	cd $(BUILD)-asan && ctest --output-on-failure -j2
+
+# The binary is installed as built, never stripped: its self-check covers every byte.
+install: all
+	install -D -m 0755 $(BUILD)/korvanex $(DESTDIR)$(PREFIX)/bin/korvanex
+	install -D -m 0644 doc/korvanex.6 $(DESTDIR)$(PREFIX)/share/man/man6/korvanex.6
+
+uninstall:
+	rm -f $(DESTDIR)$(PREFIX)/bin/korvanex $(DESTDIR)$(PREFIX)/share/man/man6/korvanex.6
 
 format: deps
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
