@@ -1,4 +1,33 @@
+// The help screen: two pages in a window that covers the whole screen.
 #include "help/help.h"
+#include "help/help_pages.h"
+#include "kit/kit.h"
 
-// The help screen is not built yet: F1 does nothing.
-void helper() {}
+namespace {
+constexpr const char* kTitle = "< KORVANEX    by .. Dorvane >";
+constexpr int kTextAttr = 0x17;   // light grey on blue
+constexpr int kFrameAttr = 0x1E;  // yellow on blue
+
+template <typename Page>
+void print_page(WINDOWPTR wn, const Page& page) {
+  for (const char* line : page) wn_printf(wn, "%s", line);
+}
+
+// Any key turns the page. The console read gives an extended key as two codes: the second one,
+// or a key typed ahead, is read too and dropped, so nothing reaches the caller afterwards.
+void wait_for_key() {
+  pc::dos_getch();
+  if (pc::dos_kbhit()) pc::dos_getch();
+}
+}  // namespace
+
+void helper() {
+  WINDOWPTR help_wn = wn_open(800, 0, 0, 78, 23, kTextAttr, kFrameAttr);
+  wn_titla(help_wn, kTitle, kFrameAttr);
+  print_page(help_wn, kHelpPageOne);
+  wait_for_key();
+  wn_clr(help_wn);
+  print_page(help_wn, kHelpPageTwo);
+  wait_for_key();
+  wn_close(help_wn);
+}

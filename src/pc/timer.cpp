@@ -10,6 +10,7 @@ constexpr std::uint64_t kTickDivisor = 65536;
 
 bool g_have_last = false;
 std::uint16_t g_last = 0;
+int g_repeats = 0;  // reads in a row that found the same value
 
 std::uint64_t ticks_at(console::Nanos t) {
   auto us =
@@ -24,14 +25,20 @@ console::Nanos start_of_tick(std::uint64_t ticks) {
 }
 }  // namespace
 
-void detail::reset_timer() { g_have_last = false; }
+void detail::reset_timer() {
+  g_have_last = false;
+  g_repeats = 0;
+}
 
 std::uint16_t tick_word() {
   auto& console = attached_console();
   bool watching = detail::take_keys_watched();
   std::uint64_t ticks = ticks_at(console.now());
-  if (g_have_last && static_cast<std::uint16_t>(ticks) == g_last) {
-    // The caller is polling: sleep to the next tick, or until a key it is watching for.
+  bool same = g_have_last && static_cast<std::uint16_t>(ticks) == g_last;
+  g_repeats = same ? g_repeats + 1 : 0;
+  // One repeat may be a fresh start within the same tick; a second is a polling loop: sleep to
+  // the next tick, or until a key it is watching for.
+  if (g_repeats >= 2) {
     console::Nanos deadline = start_of_tick(ticks + 1);
     auto& keys = detail::key_queue();
     while (console.now() < deadline) {
@@ -40,6 +47,7 @@ std::uint16_t tick_word() {
       if (watching && keys.size() > before) break;
     }
     ticks = ticks_at(console.now());
+    if (static_cast<std::uint16_t>(ticks) != g_last) g_repeats = 0;
   }
   g_have_last = true;
   g_last = static_cast<std::uint16_t>(ticks);

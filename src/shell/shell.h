@@ -1,8 +1,47 @@
-// The program shell: start-up, the command line, the main cycle and shut-down.
+// The program shell: start-up, the command line, the main cycle and shut-down; the opening
+// splash and its pop-up boxes; the timed pauses.
 #pragma once
+
+#include "kit/kit.h"
 
 // The program's main procedure. It never returns: every end of the run is pc::dos_exit.
 [[noreturn]] void korvanex_main(int argc, char* argv[]);
 
-// The opening splash shown before the help screen.
+// --- Pop-up text boxes and the opening splash ------------------------------------------------
+
+// One line of a box: text at interior row r, column c. r 99 ends the list; rv is not read.
+struct mitem {
+  int r;
+  int c;
+  char t[80];
+  int rv;
+};
+
+// A box's table. Only scrn is read by qpopup; the other fields ride along.
+struct pmenu {
+  WINDOWPTR wpsave;
+  int winopn;
+  int lndx;
+  int fm;
+  int lm;
+  mitem scrn[25];
+};
+
+// Opens a window with the first seven arguments as wn_open takes them and writes the lines of
+// the table in it, up to the end marker. Null when the window cannot open.
+WINDOWPTR qpopup(int page, int row, int col, int width, int height, int atrib, int batrib,
+                 const pmenu* mx);
+
+// The opening splash shown before the help screen: two sliding boxes and two pauses.
 void opening_splash();
+
+// --- Timed pauses ----------------------------------------------------------------------------
+
+// Waits for `ticks` changes of the BIOS tick word. With keyflush 'Y' the keyboard is checked
+// once per pass (chkesc): the skip key ends the wait, the quit key ends the program.
+void nap(int ticks, char keyflush);
+// Waits seconds x 18 ticks, watching the keyboard.
+void hiber(int seconds);
+// Reads a waiting key, if any: 1 for the skip key Ctrl+A, 0 otherwise (no key, or any other key,
+// which is dropped). The quit key Ctrl+C blanks the screen and ends the program with status 0.
+int chkesc();

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{1, 3, bios::kShiftTab, 1, 1}, MoveCase{2, 3, bios::kShiftTab, 1, 1},
                       MoveCase{3, 3, bios::kShiftTab, 2, 4}, MoveCase{3, 3, bios::kCtrlLeft, 2, 4},
                       MoveCase{3, 10, bios::kShiftTab, 3, 5}, MoveCase{3, 10, bios::kInsert, 3, 10},
-                      MoveCase{3, 10, bios::kF10, 3, 10}, MoveCase{3, 10, bios::kF1, 3, 10}));
+                      MoveCase{3, 10, bios::kF10, 3, 10}));
 
 TEST_F(EditorTest, EscAndHomeEndIt) {
   console.push(bios::kEsc);

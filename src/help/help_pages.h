@@ -1,0 +1,42 @@
+// The two pages of the help screen. Each string is one wn_printf call and starts with a line
+// feed, so interior row 0 stays empty; the strings of page two are the lines of its prose, a
+// lone line feed the blank row between two paragraphs.
+#pragma once
+
+inline constexpr const char* kHelpPageOne[] = {
+    "\n Command Line :  KORVANEX [/Q=QUOTENAME] [/M] [/?]\n",
+    "\n          /Q  = Name of previously saved quote",
+    "\n          /M  = Use Monochrome Mode",
+    "\n          /?  = Help",
+    "\n",
+    "\n Function Keys in use :                           Active During\n",
+    "\n          F1  = Help Screen                       Enter Quote, Solve Quote",
+    "\n          F3  = Clear Current Letter Settings     Solve Quote",
+    "\n          F7  = Save Quote (Current Directory)    Solve Quote",
+    "\n          F10 = Re-Edit Quote                     Solve Quote",
+};
+
+// Every line at most 74 characters with its indent, so the text never reaches the border.
+inline constexpr const char* kHelpPageTwo[] = {
+    "\n KORVANEX.EXE was written for people who solve cryptoquotes. It lets you",
+    "\n complete an enciphered quote without pencil and paper, and it gives you a",
+    "\n fast way of changing letters without making errors.",
+    "\n",
+    "\n To use it, you first type in the enciphered quote as it is printed; as a",
+    "\n convenience, a tally of the letters used is shown beneath it while you",
+    "\n type. There are 7 lines of 64 letters each, which is enough room for the",
+    "\n longest quote. The cursor keys move the cursor around the screen: PAGE_UP",
+    "\n takes it to the top left-hand corner of the quote, and PAGE_DOWN takes it",
+    "\n to the bottom right-hand corner. When the quote has been typed in, press",
+    "\n HOME to start the solving stage.",
+    "\n",
+    "\n The solving stage does not solve the quote for you in any way, since that",
+    "\n would take the fun out of it. The cursor is placed in the letters box:",
+    "\n move it with the cursor keys to the letter you want to change, and type",
+    "\n the new letter there. Capital letters are then put in place of the",
+    "\n lower-case letters, wherever that letter appears in the quote. A list of",
+    "\n the letters not yet used is shown at the bottom of the screen.",
+    "\n Once the quote is solved, press HOME to start another quote, or press the",
+    "\n ESCape key to end the program. ESCape may be pressed at any time to end",
+    "\n the program.",
+};
