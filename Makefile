@@ -31,6 +31,20 @@ sanitize: deps
 	cmake --build $(BUILD)-asan --target unit_tests
 	cd $(BUILD)-asan && ctest --output-on-failure -j2
 
+# The quote file parser under libFuzzer, with the address and undefined-behaviour sanitizers, for
+# a minute on a scratch copy of the committed corpus. A crash is written to $(BUILD)-fuzz/: add it
+# to tests/fuzz/corpus.
+FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+.PHONY: fuzz
+fuzz: deps
+	cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKORVANEX_FUZZ=ON \
+	  -DCMAKE_CXX_FLAGS='$(FUZZ_FLAGS)' -DCMAKE_EXE_LINKER_FLAGS='-fsanitize=address,undefined' \
+	  $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-fuzz --target fuzz_quote_parser
+	rm -rf $(BUILD)-fuzz/corpus && cp -R tests/fuzz/corpus $(BUILD)-fuzz/corpus
+	UBSAN_OPTIONS=halt_on_error=1 ./$(BUILD)-fuzz/tests/fuzz/fuzz_quote_parser \
+	  -max_total_time=60 -max_len=1024 -artifact_prefix=$(BUILD)-fuzz/ $(BUILD)-fuzz/corpus
+
 # The binary is installed as built, never stripped: its self-check covers every byte.
 install: all
 	install -D -m 0755 $(BUILD)/korvanex $(DESTDIR)$(PREFIX)/bin/korvanex

@@ -69,4 +69,8 @@ class Console {
   virtual bool has_colours() const = 0;
 };
 
+// A function the console calls, async-signal-safely, just before a signal ends the process
+// (temporary files are removed by it). One at a time; null for none.
+void set_exit_cleanup(void (*cleanup)());
+
 }  // namespace console

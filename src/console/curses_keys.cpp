@@ -22,7 +22,8 @@ TermInput named(TermKey key, std::uint8_t mods = 0) { return TermInput::named(ke
 std::vector<Sequence> alternatives() {
   std::vector<Sequence> s;
   const std::string esc = "\033";
-  for (const char* home : {"[H", "[1~", "[7~", "OH"}) s.push_back({esc + home, named(TermKey::kHome)});
+  for (const char* home : {"[H", "[1~", "[7~", "OH"})
+    s.push_back({esc + home, named(TermKey::kHome)});
   for (const char* end : {"[F", "[4~", "[8~", "OF"}) s.push_back({esc + end, named(TermKey::kEnd)});
   s.push_back({esc + "[2~", named(TermKey::kInsert)});
   s.push_back({esc + "[3~", named(TermKey::kDelete)});
@@ -40,15 +41,16 @@ std::vector<Sequence> alternatives() {
   for (const Final& a : kArrows) {
     s.push_back({esc + "[" + a.ch, named(a.key)});
     s.push_back({esc + "O" + a.ch, named(a.key)});
-    s.push_back({esc + "[5" + a.ch, named(a.key, kCtrl)});                              // old xterm
-    s.push_back({esc + "O" + char(a.ch + 32), named(a.key, kCtrl)});                    // rxvt
-    s.push_back({esc + "[" + char(a.ch + 32), named(a.key, kShift)});                   // rxvt
+    s.push_back({esc + "[5" + a.ch, named(a.key, kCtrl)});             // old xterm
+    s.push_back({esc + "O" + char(a.ch + 32), named(a.key, kCtrl)});   // rxvt
+    s.push_back({esc + "[" + char(a.ch + 32), named(a.key, kShift)});  // rxvt
   }
   for (int n = 1; n <= 4; ++n) {
     s.push_back({esc + "O" + char('P' + n - 1), TermInput::function(n)});
     s.push_back({esc + "[1" + std::to_string(n) + "~", TermInput::function(n)});
   }
-  for (int n = 1; n <= 5; ++n) s.push_back({esc + "[[" + char('A' + n - 1), TermInput::function(n)});
+  for (int n = 1; n <= 5; ++n)
+    s.push_back({esc + "[[" + char('A' + n - 1), TermInput::function(n)});
   constexpr int kFunctionCodes[] = {15, 17, 18, 19, 20, 21, 23, 24};  // F5 to F12
   for (int n = 5; n <= 12; ++n)
     s.push_back({esc + "[" + std::to_string(kFunctionCodes[n - 5]) + "~", TermInput::function(n)});
@@ -60,9 +62,9 @@ std::vector<Sequence> alternatives() {
     int number;
     TermKey key;
   };
-  constexpr Tilde kTildes[] = {{1, TermKey::kHome},   {2, TermKey::kInsert}, {3, TermKey::kDelete},
-                               {4, TermKey::kEnd},    {5, TermKey::kPgUp},   {6, TermKey::kPgDn},
-                               {7, TermKey::kHome},   {8, TermKey::kEnd}};
+  constexpr Tilde kTildes[] = {{1, TermKey::kHome}, {2, TermKey::kInsert}, {3, TermKey::kDelete},
+                               {4, TermKey::kEnd},  {5, TermKey::kPgUp},   {6, TermKey::kPgDn},
+                               {7, TermKey::kHome}, {8, TermKey::kEnd}};
   for (int m = 2; m <= 8; ++m) {
     const auto mods = static_cast<std::uint8_t>(m - 1);
     const std::string param = ";" + std::to_string(m);
@@ -112,7 +114,8 @@ void CursesKeys::install() {
       const char* text = tigetstr(cap.c_str());
       if (text == nullptr || text == reinterpret_cast<char*>(-1)) continue;
       int code = key_defined(text);
-      if (code > 0) learned_.emplace(code, TermInput::named(name.key, static_cast<std::uint8_t>(m - 1)));
+      if (code > 0)
+        learned_.emplace(code, TermInput::named(name.key, static_cast<std::uint8_t>(m - 1)));
     }
   }
 

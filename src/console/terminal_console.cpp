@@ -66,11 +66,11 @@ TerminalConsole::~TerminalConsole() { restore(); }
 
 std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string& error) {
   if (!isatty(STDIN_FILENO)) {
-    error = "needs a terminal: standard input is not one";
+    error = "needs a terminal (standard input is not one)";
     return nullptr;
   }
   if (!isatty(STDOUT_FILENO)) {
-    error = "needs a terminal: standard output is not one";
+    error = "needs a terminal (standard output is not one)";
     return nullptr;
   }
   const bool utf8 = use_environment_locale();
@@ -97,6 +97,9 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string& error) {
 void TerminalConsole::start() {
   Impl& impl = *impl_;
   if (impl.started || impl.restored) return;
+  // The size comes from the terminal itself, never from stale LINES/COLUMNS variables.
+  use_env(FALSE);
+  use_tioctl(TRUE);
   impl.curses = newterm(nullptr, stdout, stdin);
   if (impl.curses == nullptr) throw std::runtime_error("the terminal cannot be set up");
   set_term(impl.curses);

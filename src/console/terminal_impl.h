@@ -19,8 +19,8 @@ namespace console {
 struct TerminalInfo {
   int colours = 0;
   int pairs = 0;
-  std::string clear;             // clears the screen
-  std::string restore;           // attributes off, cursor shape and visibility, normal screen
+  std::string clear;            // clears the screen
+  std::string restore;          // attributes off, cursor shape and visibility, normal screen
   std::string shape_underline;  // empty when terminfo offers no cursor shapes
   std::string shape_reset;
   std::string show_cursor;

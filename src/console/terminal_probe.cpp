@@ -66,8 +66,8 @@ std::optional<TerminalInfo> probe_terminal(std::string& error) {
     info.shape_reset = string_cap("Se") ? expand_cap("Se") : std::string("\033[0 q");
   }
   info.show_cursor = expand_cap("cnorm");
-  info.restore = expand_cap("sgr0") + expand_cap("rmkx") + expand_cap("rmcup") +
-                 info.shape_reset + info.show_cursor;
+  info.restore = expand_cap("sgr0") + expand_cap("rmkx") + expand_cap("rmcup") + info.shape_reset +
+                 info.show_cursor;
   // Program mode sets the terminal up again from the name.
   del_curterm(cur_term);
   return info;

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "console/console.h"
+
 namespace console::term_signals {
 
 namespace {
@@ -42,6 +44,12 @@ void set_handler(int signal, void (*handler)(int), int flags) {
   ::sigaction(signal, &action, nullptr);
 }
 
+void (*volatile g_exit_cleanup)() = nullptr;
+
+void run_exit_cleanup() {
+  if (auto cleanup = g_exit_cleanup) cleanup();
+}
+
 void default_action(int signal) {
   set_handler(signal, SIG_DFL, 0);
   sigset_t set;
@@ -53,7 +61,10 @@ void default_action(int signal) {
 
 void on_terminate(int signal) {
   // Outside program mode there is nothing to put back: end at once.
-  if (!g_program_mode.load()) default_action(signal);
+  if (!g_program_mode.load()) {
+    run_exit_cleanup();
+    default_action(signal);
+  }
   g_terminate.store(signal);
   wake();
 }
@@ -88,6 +99,7 @@ void on_crash(int signal) {
     }
     ::tcsetattr(STDIN_FILENO, TCSANOW, &g_modes);
   }
+  run_exit_cleanup();
   default_action(signal);
 }
 
@@ -127,6 +139,7 @@ Pending take() {
 int wake_fd() { return g_wake[0]; }
 
 void end_by(int signal) {
+  run_exit_cleanup();
   default_action(signal);
   ::_exit(128 + signal);  // only if the signal did not end the process
 }
@@ -137,3 +150,5 @@ void stop_now() {
 }
 
 }  // namespace console::term_signals
+
+void console::set_exit_cleanup(void (*cleanup)()) { term_signals::g_exit_cleanup = cleanup; }

@@ -61,6 +61,9 @@ int dos_current_drive();
 std::optional<std::uint64_t> dos_free_bytes(int drive);
 
 void dos_write_stdout(std::string_view text);
+// Called, async-signal-safely, if a signal from outside ends the program (the console has
+// restored the terminal by then); for removing temporary files.
+void at_signal_exit(void (*cleanup)());
 // Clear the screen outside program mode (before the video mode is set).
 void dos_clear_screen();
 void sound_bell();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ int load_quote() {
   if (std::strcmp(quote_name, kBlankQuoteName) == 0) return kNoName;
   // Non-blocking, so a FIFO or device cannot hang the start; only regular files are read.
   std::string path = path_to_open(quote_name);
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return kCannotOpen;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -60,12 +61,16 @@ int load_quote() {
   }
   std::vector<std::uint8_t> bytes(kReadLimit);
   std::size_t have = 0;
+  bool failed = false;
   while (have < bytes.size()) {
     ssize_t got = read(fd, bytes.data() + have, bytes.size() - have);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failed = true;  // a read error is no end of file: the quote would be cut short
     if (got <= 0) break;
     have += static_cast<std::size_t>(got);
   }
   close(fd);
+  if (failed) return kCannotOpen;
   bytes.resize(have);
   int result = parse_quote(bytes);
   if (result == kLoaded) remember_loaded_file(quote_name, path);

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <span>
 
-constexpr std::size_t kDescLength = 58;   // description bytes in a file
+constexpr std::size_t kDescLength = 58;    // description bytes in a file
 constexpr std::uint8_t kEndOfDesc = 0x1A;  // DOS end-of-file mark after the description
-constexpr std::size_t kRowLength = 69;    // bytes of each row in a file
+constexpr std::size_t kRowLength = 69;     // bytes of each row in a file
 constexpr std::size_t kQuoteFileSize = kDescLength + 1 + 8 * kRowLength;  // 611
 
 // load_quote results.

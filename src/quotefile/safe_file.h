@@ -1,8 +1,11 @@
-// Writing a file without ever losing the one it replaces: the bytes go to a hidden temporary
-// file in the same directory, which is flushed and renamed over the target only when complete.
+// Writing a file without ever losing the one it replaces: the bytes go to a temporary file in the
+// same directory, which is flushed and put in place only when complete. Where the file system
+// allows, the temporary file has no name until then, so however the program ends meanwhile
+// nothing is left behind; elsewhere it is a hidden name that no quote file search takes.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -11,34 +14,47 @@ class SafeFile {
   enum class Result { kDone, kFailed, kNameTaken };
 
   SafeFile() = default;
-  ~SafeFile();  // removes the temporary file unless it was committed
+  ~SafeFile();  // removes the temporary file unless it was put in place
   SafeFile(const SafeFile&) = delete;
   SafeFile& operator=(const SafeFile&) = delete;
 
   // Prepares to write `target`: checks that an existing target is a writable regular file
   // (through a symbolic link to its own target) and creates the temporary file. False when the
-  // file cannot be written.
+  // file cannot be written. With `replace` false the target must be a new name.
   bool create(const std::string& target, bool replace);
 
-  // Writes, flushes and renames. kNameTaken when `replace` was false and the name has been taken
-  // meanwhile: nothing is replaced then, and the written file waits for place_at.
+  // Writes, flushes and puts the file in place. kNameTaken when `replace` was false and the name
+  // has been taken meanwhile: nothing is replaced then, and the written file waits for place_at.
   Result commit(std::span<const std::uint8_t> bytes);
-  // After kNameTaken: the written file renamed to another new name.
+  // After kNameTaken: the written file put in place under another new name.
   Result place_at(const std::string& target) {
     target_ = target;
     return place();
   }
 
  private:
+  bool create_unnamed(const std::string& dir);
+  bool create_named(const std::string& dir);
+  bool name_hidden();
   Result place();
   void discard();
+
   std::string target_;
-  std::string temp_;
+  std::string temp_;     // the hidden name, while the temporary file has one
+  std::string fd_path_;  // the unnamed file as a path to link from
   bool replace_ = false;
   unsigned mode_ = 0666;
+  struct Owner {
+    unsigned uid, gid;
+  };
+  std::optional<Owner> owner_;
   int fd_ = -1;
 };
 
-// Removes a temporary file left by a save that is under way; async-signal-safe, for the
+// Removes the hidden temporary file of a save that is under way; async-signal-safe, for the
 // console to call when the program is ended from outside.
 void remove_pending_temp_file();
+
+// Whether temporary files start without a name where the file system allows it (the default).
+// Tests turn it off to exercise the hidden names that other file systems need.
+void set_unnamed_temp_files(bool on);

@@ -16,6 +16,7 @@ constexpr int kGreenOnBlack = 2, kRedOnBlack = 4;
 constexpr std::uint64_t kSpaceNeeded = 800;
 constexpr int kDescFieldRow = 2, kDescFieldCol = 1;
 constexpr char kBell = 7;
+constexpr int kBlankDescLength = 60;
 
 // Save error codes.
 constexpr int kTooManyQuotes = 1;
@@ -43,12 +44,22 @@ int free_number(int from) {
   return 0;
 }
 
+// A line feed ends a field early when the file is loaded, shifting everything after it, and a
+// terminator is no text: neither can be typed, but a file written elsewhere can bring them in.
+// They are written as spaces, so every saved file keeps its layout and loads back.
+void append_field(std::vector<std::uint8_t>& bytes, const char* field, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    char c = field[i];
+    bytes.push_back(c == '\n' || c == '\0' ? ' ' : static_cast<std::uint8_t>(c));
+  }
+}
+
 std::vector<std::uint8_t> file_image() {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(kQuoteFileSize);
-  bytes.insert(bytes.end(), desc, desc + kDescLength);
+  append_field(bytes, desc, kDescLength);
   bytes.push_back(kEndOfDesc);
-  for (const auto& row : quote) bytes.insert(bytes.end(), row, row + kRowLength);
+  for (const auto& row : quote) append_field(bytes, row, kRowLength);
   return bytes;
 }
 
@@ -93,18 +104,18 @@ int save_quote() {
       return save_error(kTooManyQuotes);
     }
     set_name(numbered_name(number));
-    std::memset(desc, ' ', 60);
-    desc[60] = '\0';
+    std::memset(desc, ' ', kBlankDescLength);  // the field starts empty
+    desc[kBlankDescLength] = '\0';
   }
 
   // The temporary file is made before the description is asked for, so a save that cannot
-  // write fails before the person types; nothing on disk changes until the rename.
+  // write fails before the person types; nothing on disk changes until it is complete.
   SafeFile file;
   std::string target = new_file ? std::string(quote_name) : path_to_save(quote_name);
   if (!file.create(target, !new_file)) return save_error(kCannotCreate);
 
-  WINDOWPTR wn = wn_open(0, kWindowRow, kWindowCol, kWindowWidth, kWindowHeight, kGreenOnBlack,
-                         kGreenOnBlack);
+  WINDOWPTR wn =
+      wn_open(0, kWindowRow, kWindowCol, kWindowWidth, kWindowHeight, kGreenOnBlack, kGreenOnBlack);
   ask_description(wn);
 
   SafeFile::Result result = file.commit(file_image());
@@ -120,7 +131,7 @@ int save_quote() {
     if (new_file) set_name(kBlankQuoteName);
     return save_error(result == SafeFile::Result::kNameTaken ? kTooManyQuotes : kCannotWrite);
   }
-  if (!new_file) remember_loaded_file(quote_name, target);
+  remember_loaded_file(quote_name, new_file ? std::string(quote_name) : target);
 
   wn_printf(wn, "\n SAVED!    (File Name : %s) %c", quote_name, kBell);
   pc::present_frame();  // the confirmation is seen, however briefly, before the window closes

@@ -1,5 +1,7 @@
 #include "quotefile/source.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 
 #include "quotefile/names.h"
@@ -28,6 +30,8 @@ void remember_loaded_file(const char* name, const std::string& path) {
 }
 
 std::string path_to_save(const char* name) {
-  if (!g_loaded_name.empty() && g_loaded_name == name) return g_loaded_path;
+  struct stat st {};
+  if (!g_loaded_name.empty() && g_loaded_name == name && lstat(g_loaded_path.c_str(), &st) == 0)
+    return g_loaded_path;
   return existing_entry(name).value_or(name);
 }

@@ -9,6 +9,8 @@
 // case when no entry of that exact name exists.
 std::string path_to_open(const char* name);
 
-// Remembers that quote_name `name` was loaded from `path`; a save of that name writes there.
+// Remembers that quote_name `name` was loaded from or saved to `path`.
 void remember_loaded_file(const char* name, const std::string& path);
+// The path a save of quote_name `name` writes: the remembered one while it is there, else the
+// entry that matches the name, else the name itself.
 std::string path_to_save(const char* name);

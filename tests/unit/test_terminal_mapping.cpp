@@ -1,0 +1,205 @@
+// The terminal's edge: what the terminal delivers as BIOS codes, PC attributes as terminal colours.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iomanip>
+#include <sstream>
+#include <vector>
+
+#include "console/bios_keys.h"
+#include "console/terminal_colours.h"
+#include "console/terminal_keys.h"
+
+namespace {
+
+using console::bios_code_for_input;
+using console::bios_codes_for_inputs;
+using console::CellLook;
+using console::ColourDepth;
+using console::TermInput;
+using console::TermKey;
+namespace mod = console::term_mod;
+
+std::string hex(unsigned value) {
+  std::ostringstream out;
+  out << "0x" << std::hex << std::uppercase << std::setw(4) << std::setfill('0') << value;
+  return out.str();
+}
+
+std::string codes_text(const std::vector<std::uint16_t>& codes) {
+  std::string text;
+  for (auto c : codes) text += hex(c) + " ";
+  return text;
+}
+
+std::string describe(const TermInput& in) {
+  std::ostringstream out;
+  out << "key " << static_cast<int>(in.key) << " ch U+" << std::hex << unsigned{in.ch} << std::dec
+      << " F" << in.number << " mods " << int{in.mods};
+  return out.str();
+}
+
+TEST(TerminalKeys, OneInput) {
+  struct Case {
+    TermInput input;
+    std::optional<std::uint16_t> code;
+  };
+  const Case cases[] = {
+      {TermInput::named(TermKey::kHome), bios::kHome},
+      {TermInput::named(TermKey::kEnd), bios::kEnd},
+      {TermInput::named(TermKey::kPgUp), bios::kPgUp},
+      {TermInput::named(TermKey::kPgDn), bios::kPgDn},
+      {TermInput::named(TermKey::kUp), bios::kUp},
+      {TermInput::named(TermKey::kDown), bios::kDown},
+      {TermInput::named(TermKey::kLeft), bios::kLeft},
+      {TermInput::named(TermKey::kRight), bios::kRight},
+      {TermInput::named(TermKey::kInsert), bios::kInsert},
+      {TermInput::named(TermKey::kDelete), bios::kDelete},
+      {TermInput::named(TermKey::kBackTab), bios::kShiftTab},
+      {TermInput::named(TermKey::kBackspace), bios::kBackspace},
+      {TermInput::named(TermKey::kEnter), bios::kEnter},
+      {TermInput::function(1), bios::kF1},
+      {TermInput::function(3), bios::kF3},
+      {TermInput::function(7), bios::kF7},
+      {TermInput::function(10), bios::kF10},
+      {TermInput::function(11), 0x8500},
+      {TermInput::function(12), 0x8600},
+      {TermInput::function(13), std::nullopt},
+      // Modifiers: Shift leaves the cursor keys alone, Ctrl and Alt have codes of their own.
+      {TermInput::named(TermKey::kLeft, mod::kCtrl), bios::kCtrlLeft},
+      {TermInput::named(TermKey::kRight, mod::kCtrl), bios::kCtrlRight},
+      {TermInput::named(TermKey::kRight, mod::kCtrl | mod::kShift), bios::kCtrlRight},
+      {TermInput::named(TermKey::kHome, mod::kShift), bios::kHome},
+      {TermInput::named(TermKey::kHome, mod::kCtrl), 0x7700},
+      {TermInput::named(TermKey::kPgDn, mod::kCtrl), 0x7600},
+      {TermInput::named(TermKey::kLeft, mod::kAlt), 0x9B00},
+      {TermInput::named(TermKey::kEnd, mod::kAlt | mod::kCtrl), 0x9F00},
+      {TermInput::function(1, mod::kShift), 0x5400},
+      {TermInput::function(10, mod::kCtrl), 0x6700},
+      {TermInput::function(2, mod::kAlt), 0x6900},
+      // Characters, through the key map.
+      {TermInput::character(U'a'), 0x1E61},
+      {TermInput::character(U'\r'), bios::kEnter},
+      {TermInput::character(U'\n'), bios::kEnter},
+      {TermInput::character(U'\t'), bios::kTab},
+      {TermInput::character(U'\x7F'), bios::kBackspace},
+      {TermInput::character(U'\x1B'), bios::kEsc},
+      {TermInput::character(U'\u00E9'), 0x0082},
+      {TermInput::character(U'\u20AC'), std::nullopt},
+      {TermInput{}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto code = bios_code_for_input(c.input);
+    ASSERT_EQ(code.has_value(), c.code.has_value()) << describe(c.input);
+    if (code) {
+      EXPECT_EQ(hex(*code), hex(*c.code)) << describe(c.input);
+    }
+  }
+}
+
+TEST(TerminalKeys, EscapeBeforeAnotherInputIsAlt) {
+  const auto esc = TermInput::character(0x1B);
+  const auto ch = [](char32_t c) { return TermInput::character(c); };
+  struct Case {
+    const char* what;
+    std::vector<TermInput> inputs;
+    std::vector<std::uint16_t> codes;
+  };
+  const Case cases[] = {
+      {"a lone Esc", {esc}, {bios::kEsc}},
+      {"Esc x", {esc, ch('x')}, {0x2D00}},
+      {"Esc X", {esc, ch('X')}, {0x2D00}},
+      {"Esc 1", {esc, ch('1')}, {0x7800}},
+      {"Esc Esc", {esc, esc}, {0x0100}},
+      {"Esc Esc Esc", {esc, esc, esc}, {0x0100, bios::kEsc}},
+      {"Esc Tab", {esc, ch('\t')}, {0xA500}},
+      {"Esc Enter", {esc, ch('\r')}, {0x1C00}},
+      {"Esc Left", {esc, TermInput::named(TermKey::kLeft)}, {0x9B00}},
+      {"Esc Home", {esc, TermInput::named(TermKey::kHome)}, {0x9700}},
+      {"Esc F1", {esc, TermInput::function(1)}, {0x6800}},
+      {"Esc then no key the PC has", {esc, ch(U'\u20AC')}, {}},
+      {"a then a lone Esc", {ch('a'), esc}, {0x1E61, bios::kEsc}},
+      {"Esc x then a lone Esc", {esc, ch('x'), esc}, {0x2D00, bios::kEsc}},
+      {"pasted lines",
+       {ch('h'), ch('i'), ch('\r'), ch('\n'), ch('y')},
+       {0x2368, 0x1769, bios::kEnter, bios::kEnter, 0x1579}},
+      {"dropped between", {ch('a'), ch(U'\U0001F600'), ch('b')}, {0x1E61, 0x3062}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(codes_text(bios_codes_for_inputs(c.inputs)), codes_text(c.codes)) << c.what;
+}
+
+TEST(TerminalColours, PcColoursInAnsiOrder) {
+  const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(console::ansi_colour(pc), expected[pc]) << pc;
+}
+
+TEST(TerminalColours, DepthFromColoursAndPairs) {
+  struct Case {
+    int colours, pairs;
+    ColourDepth depth;
+  };
+  const Case cases[] = {
+      {256, 65536, ColourDepth::kSixteen}, {16, 256, ColourDepth::kSixteen},
+      {16, 64, ColourDepth::kEight},       {8, 64, ColourDepth::kEight},
+      {8, 63, ColourDepth::kMono},         {2, 64, ColourDepth::kMono},
+      {0, 0, ColourDepth::kMono},          {-1, -1, ColourDepth::kMono},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(console::depth_for(c.colours, c.pairs), c.depth) << c.colours << "/" << c.pairs;
+}
+
+// Every attribute gets a pair that the terminal has, holding exactly its colours.
+TEST(TerminalColours, EveryAttributeHasAPairOfItsColours) {
+  for (ColourDepth depth : {ColourDepth::kSixteen, ColourDepth::kEight}) {
+    const bool sixteen = depth == ColourDepth::kSixteen;
+    for (int attr = 0; attr < 256; ++attr) {
+      SCOPED_TRACE(testing::Message() << (sixteen ? "16" : "8") << " colours, attribute "
+                                      << hex(static_cast<unsigned>(attr)));
+      const CellLook look = console::look_for(static_cast<std::uint8_t>(attr), depth);
+      const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+      ASSERT_GE(look.pair, 0);
+      ASSERT_LT(look.pair, console::pair_count(depth));
+      const console::PairColours colours = console::pair_colours(look.pair, depth);
+      EXPECT_EQ(colours.fg, console::ansi_colour(sixteen ? fg : fg & 7));
+      EXPECT_EQ(colours.bg, console::ansi_colour(bg));
+      EXPECT_EQ(look.bold, !sixteen && fg >= 8);
+      EXPECT_EQ(look.blink, (attr & 0x80) != 0);
+      EXPECT_FALSE(look.reverse || look.underline || look.invisible);
+    }
+    // Pair 0 is the one curses defines itself: light grey on black.
+    EXPECT_EQ(console::look_for(0x07, depth).pair, 0);
+  }
+  EXPECT_LE(console::pair_count(ColourDepth::kEight), 64) << "8-colour terminals have 64 pairs";
+}
+
+TEST(TerminalColours, MonochromeRendering) {
+  struct Case {
+    std::uint8_t attr;
+    CellLook look;
+  };
+  auto look = [](bool bold, bool blink, bool reverse, bool underline, bool invisible) {
+    return CellLook{0, bold, blink, reverse, underline, invisible};
+  };
+  const CellLook normal = look(false, false, false, false, false);
+  const Case cases[] = {
+      {0x07, normal},
+      {0x17, normal},
+      {0x0F, look(true, false, false, false, false)},
+      {0x01, look(false, false, false, true, false)},
+      {0x09, look(true, false, false, true, false)},
+      {0x11, normal},
+      {0x70, look(false, false, true, false, false)},
+      {0x78, look(true, false, true, false, false)},
+      {0x74, look(false, false, true, false, false)},
+      {0xF0, look(false, true, true, false, false)},
+      {0x87, look(false, true, false, false, false)},
+      {0x00, look(false, false, false, false, true)},
+      {0x08, look(false, false, false, false, true)},
+      {0x80, look(false, false, false, false, true)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(console::look_for(c.attr, ColourDepth::kMono), c.look) << hex(c.attr);
+}
+
+}  // namespace
