@@ -1,0 +1,57 @@
+// The installed program: make install puts the binary and its manual page in place, the copy
+// passes its self-check from any directory, and make uninstall takes both away.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "entry_screen.h"
+#include "pty_terminal.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+int make(const std::string& target, const fs::path& destdir) {
+  std::string command = "make -s -C '" KORVANEX_SOURCE_DIR "' " + target +
+                        " BUILD='" KORVANEX_BUILD_DIR "' PREFIX=/usr DESTDIR='" +
+                        destdir.string() + "' >/dev/null";
+  return std::system(command.c_str());
+}
+
+TEST(Install, InstalledCopyRunsAnywhereAndUninstalls) {
+  TempDir root, elsewhere;
+  ASSERT_EQ(make("install", root.path()), 0);
+  const fs::path binary = root.path() / "usr/bin/korvanex";
+  const fs::path manual = root.path() / "usr/share/man/man6/korvanex.6";
+  ASSERT_TRUE(fs::exists(binary));
+  ASSERT_TRUE(fs::exists(manual));
+
+  {
+    PtyTerminal term(Launch{.binary = binary.string(), .cwd = elsewhere.path()});
+    ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
+    term.key(VTERM_KEY_ESCAPE);
+    ExitStatus status = term.wait_exit();
+    EXPECT_TRUE(status.exited && status.code == 0) << status;
+  }
+
+  ASSERT_EQ(make("uninstall", root.path()), 0);
+  EXPECT_FALSE(fs::exists(binary));
+  EXPECT_FALSE(fs::exists(manual));
+}
+
+TEST(Install, ManualPageRendersWithoutWarnings) {
+  if (std::system("command -v man >/dev/null 2>&1") != 0) GTEST_SKIP() << "no man here";
+  TempDir dir;
+  const fs::path err = dir.path() / "stderr";
+  std::string command = "MANWIDTH=80 man --warnings -l '" KORVANEX_SOURCE_DIR
+                        "/doc/korvanex.6' >/dev/null 2>'" +
+                        err.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(fs::file_size(err), 0u);
+}
+
+}  // namespace
+}  // namespace e2e
