@@ -31,19 +31,39 @@ sanitize: deps
 	cmake --build $(BUILD)-asan --target unit_tests
 	cd $(BUILD)-asan && ctest --output-on-failure -j2
 
-# The quote file parser under libFuzzer, with the address and undefined-behaviour sanitizers, for
-# a minute on a scratch copy of the committed corpus. A crash is written to $(BUILD)-fuzz/: add it
-# to tests/fuzz/corpus.
-FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+# The fuzz targets under libFuzzer, with the address and undefined-behaviour sanitizers, each for
+# a minute on a scratch copy of its committed corpus: the quote file parser, and the whole program
+# driven by keys. A crash is written to $(BUILD)-fuzz/ (the program's as program-crash-*): add it
+# to tests/fuzz/corpus or tests/fuzz/program_corpus. The program's target runs in a directory of
+# its own, so its paths are absolute. The two lists keep the screen composition, which gives the
+# fuzzer nothing to learn from, from taking most of its time.
+FUZZ_DIR = $(abspath $(BUILD)-fuzz)
+FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer \
+  -fsanitize-coverage-ignorelist=$(CURDIR)/tests/fuzz/coverage_ignore.txt \
+  -fsanitize-ignorelist=$(CURDIR)/tests/fuzz/sanitizer_ignore.txt
 .PHONY: fuzz
 fuzz: deps
 	cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKORVANEX_FUZZ=ON \
 	  -DCMAKE_CXX_FLAGS='$(FUZZ_FLAGS)' -DCMAKE_EXE_LINKER_FLAGS='-fsanitize=address,undefined' \
 	  $(CMAKE_FLAGS)
-	cmake --build $(BUILD)-fuzz --target fuzz_quote_parser
+	cmake --build $(BUILD)-fuzz --target fuzz_quote_parser fuzz_program
 	rm -rf $(BUILD)-fuzz/corpus && cp -R tests/fuzz/corpus $(BUILD)-fuzz/corpus
 	UBSAN_OPTIONS=halt_on_error=1 ./$(BUILD)-fuzz/tests/fuzz/fuzz_quote_parser \
 	  -max_total_time=60 -max_len=1024 -artifact_prefix=$(BUILD)-fuzz/ $(BUILD)-fuzz/corpus
+	rm -rf $(BUILD)-fuzz/program_corpus && cp -R tests/fuzz/program_corpus $(BUILD)-fuzz/program_corpus
+	UBSAN_OPTIONS=halt_on_error=1 $(FUZZ_DIR)/tests/fuzz/fuzz_program \
+	  -max_total_time=60 -max_len=4096 -timeout=30 -artifact_prefix=$(FUZZ_DIR)/program- \
+	  $(FUZZ_DIR)/program_corpus
+
+# The benchmark against the near-limit reference (bench/README.md); never part of `make test`.
+# BENCH_ARGS passes options to the driver, e.g. BENCH_ARGS=--quick.
+BENCH_ARGS ?=
+.PHONY: bench
+bench: deps all
+	cmake -S bench -B $(BUILD)/bench -G Ninja
+	cmake --build $(BUILD)/bench
+	./$(BUILD)/bench/bench_driver --korvanex $(BUILD)/korvanex \
+	  --reference $(BUILD)/bench/reference $(BENCH_ARGS)
 
 # The binary is installed as built, never stripped: its self-check covers every byte.
 install: all

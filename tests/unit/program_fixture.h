@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/program_state.h"
 #include "console/headless_console.h"
 #include "hw/hw.h"
 #include "kit/kit.h"
@@ -36,20 +37,6 @@ class ScratchDir {
   std::filesystem::path path_, old_;
 };
 
-// Puts every program global back to its value at process start.
-inline void reset_program_state() {
-  std::memset(quote, 0, sizeof quote);
-  std::memset(len, 0, sizeof len);
-  std::memset(abcs, 0, sizeof abcs);
-  std::memset(abc, ' ', kLetterCount);
-  abc[kLetterCount] = '\0';
-  std::memset(desc, 0, sizeof desc);
-  std::strcpy(quote_name, kBlankQuoteName);
-  quote_wn = nullptr;
-  abc_wn = nullptr;
-  adapter = 0;
-}
-
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,18 +46,7 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Runs the whole program with these arguments; returns its exit status.
-  int run_program(std::vector<std::string> args) {
-    args.insert(args.begin(), "korvanex");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    try {
-      korvanex_main(static_cast<int>(args.size()), argv.data());
-    } catch (const pc::ProgramExit& e) {
-      return e.status;
-    }
-    return -1;
-  }
+  int run_program(std::vector<std::string> args) { return run_korvanex(std::move(args)); }
 
   // The screens of one quote as the main cycle opens them, in colour mode 3.
   void open_quote_screens() {
