@@ -67,7 +67,8 @@ std::vector<Sequence> alternatives() {
                                {7, TermKey::kHome}, {8, TermKey::kEnd}};
   for (int m = 2; m <= 8; ++m) {
     const auto mods = static_cast<std::uint8_t>(m - 1);
-    const std::string param = ";" + std::to_string(m);
+    std::string param = ";";  // built in place: g++ 12 warns falsely on ";" + to_string(m)
+    param += std::to_string(m);
     for (const Final& f : kCsiOne) s.push_back({esc + "[1" + param + f.ch, named(f.key, mods)});
     for (int n = 1; n <= 4; ++n)
       s.push_back({esc + "[1" + param + char('P' + n - 1), TermInput::function(n, mods)});

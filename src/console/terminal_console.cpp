@@ -115,6 +115,10 @@ void TerminalConsole::start() {
   if (impl.depth != ColourDepth::kMono) define_colour_pairs(impl.depth);
   curs_set(0);
   impl.curses_keys.install();
+  // Until it has once left and re-entered program mode, ncurses flushes its output at every
+  // cursor move; after this each update goes out in one write.
+  endwin();
+  doupdate();
   impl.started = true;
   impl.shown_valid = false;
   term_signals::set_program_mode(true);

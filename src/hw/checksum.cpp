@@ -1,26 +1,35 @@
 // CRC-32 and the stamp field logic, shared by the program and the build's stamp tool.
 #include "hw/checksum.h"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 
 namespace checksum {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 256> make_crc_table() {
-  std::array<std::uint32_t, 256> table{};
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+
+// Table k gives the CRC of a byte followed by k zero bytes, so eight bytes are taken at a time.
+constexpr CrcTables make_crc_tables() {
+  CrcTables t{};
   for (std::uint32_t n = 0; n < 256; ++n) {
     std::uint32_t c = n;
     for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
+    t[0][n] = c;
   }
-  return table;
+  for (std::size_t k = 1; k < 8; ++k)
+    for (std::uint32_t n = 0; n < 256; ++n) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
+  return t;
 }
 
-constexpr std::array<std::uint32_t, 256> kCrcTable = make_crc_table();
+constexpr CrcTables kCrc = make_crc_tables();
+constexpr const std::array<std::uint32_t, 256>& kCrcTable = kCrc[0];
 
 std::uint32_t crc32_zeros(std::size_t count, std::uint32_t crc) {
   crc = ~crc;
@@ -44,18 +53,30 @@ std::vector<std::uint8_t> stamp_marker() {
 
 std::uint32_t crc32(std::span<const std::uint8_t> data, std::uint32_t crc) {
   crc = ~crc;
-  for (std::uint8_t byte : data) crc = kCrcTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+  const std::uint8_t* p = data.data();
+  std::size_t n = data.size();
+  for (; n >= 8; n -= 8, p += 8) {
+    std::uint32_t lo = crc ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                              std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+    crc = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^
+          kCrc[4][lo >> 24] ^ kCrc[3][p[4]] ^ kCrc[2][p[5]] ^ kCrc[1][p[6]] ^ kCrc[0][p[7]];
+  }
+  for (; n > 0; --n, ++p) crc = kCrcTable[(crc ^ *p) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
 
 std::optional<std::size_t> find_stamp(std::span<const std::uint8_t> image,
                                       std::span<const std::uint8_t> marker) {
   if (marker.empty()) return std::nullopt;
-  auto first = std::search(image.begin(), image.end(), marker.begin(), marker.end());
-  if (first == image.end()) return std::nullopt;
-  auto second = std::search(first + 1, image.end(), marker.begin(), marker.end());
-  if (second != image.end()) return std::nullopt;
-  auto offset = static_cast<std::size_t>(first - image.begin());
+  auto find_from = [&](std::size_t from) -> const std::uint8_t* {
+    if (from >= image.size()) return nullptr;
+    return static_cast<const std::uint8_t*>(
+        memmem(image.data() + from, image.size() - from, marker.data(), marker.size()));
+  };
+  const std::uint8_t* first = find_from(0);
+  if (first == nullptr) return std::nullopt;
+  auto offset = static_cast<std::size_t>(first - image.data());
+  if (find_from(offset + 1) != nullptr) return std::nullopt;
   // The whole field must lie inside the image.
   if (image.size() - offset < kFieldSize) return std::nullopt;
   return offset;
@@ -84,11 +105,21 @@ bool image_intact(std::span<const std::uint8_t> image, std::span<const std::uint
 }
 
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::vector<std::uint8_t> bytes;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) bytes.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t have = 0;
+  while (ok && have < bytes.size()) {
+    ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else have += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  if (!ok) return std::nullopt;
   return bytes;
 }
 

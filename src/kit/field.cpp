@@ -55,7 +55,7 @@ int wn_gtext(int /*mode*/, int /*frm*/, int /*fld*/, WINDOWPTR wn, int row, int 
     }
     w->out_row = row;
     w->out_col = col + at;
-    compose();
+    show(*w);
     track_cursor(*w);
 
     std::uint16_t key = pc::read_key();

@@ -41,7 +41,7 @@ void write(WINDOW& wn, const char* bytes, std::size_t count, bool controls) {
       ++wn.out_col;
     }
   }
-  compose();
+  show(wn);
   track_cursor(wn);
 }
 
@@ -52,7 +52,7 @@ int title_in(WINDOWPTR wn, const char* title, int attr) {
   int start = length < w->width ? (w->width - length) / 2 : 0;
   for (int i = 0; i < length; ++i)
     put(*w, -1, start + i, static_cast<std::uint8_t>(title[i]), static_cast<std::uint8_t>(attr));
-  compose();
+  show(*w);
   return 0;
 }
 }  // namespace
@@ -66,7 +66,7 @@ int wn_locate(WINDOWPTR wn, int row, int col) {
   if (w == nullptr) return -1;
   w->out_row = row;
   w->out_col = col;
-  compose();
+  show(*w);
   track_cursor(*w);
   return 0;
 }
@@ -90,7 +90,7 @@ int wn_puts(WINDOWPTR wn, int row, int col, const char* text) {
   }
   w->out_row = row;
   w->out_col = col + static_cast<int>(length);
-  compose();
+  show(*w);
   track_cursor(*w);
   return 0;
 }
@@ -142,6 +142,6 @@ int wn_clr(WINDOWPTR wn) {
     for (int c = 0; c < w->width; ++c) put(*w, r, c, ' ', static_cast<std::uint8_t>(w->atrib));
   w->out_row = 0;
   w->out_col = 0;
-  compose();
+  show(*w);
   return 0;
 }

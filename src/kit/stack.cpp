@@ -33,22 +33,38 @@ WINDOW* find(WINDOWPTR wn) {
   return it == state().stack.end() ? nullptr : it->get();
 }
 
+namespace {
+// The window's cells onto screen memory, cut at the screen's edges.
+void paint(const WINDOW& wn) {
+  auto& screen = pc::video();
+  int w = outer_width(wn), h = outer_height(wn);
+  for (int r = 0; r < h; ++r) {
+    int sr = wn.row + r;
+    if (sr < 0 || sr >= pc::kRows) continue;
+    for (int c = 0; c < w; ++c) {
+      int sc = wn.col + c;
+      if (sc < 0 || sc >= pc::kCols) continue;
+      screen.cells[sr][sc] = wn.cells[static_cast<std::size_t>(r * w + c)];
+    }
+  }
+}
+}  // namespace
+
 void compose() {
   auto& screen = pc::video();
   const auto& kit = state();
   for (int r = 0; r < pc::kRows; ++r) screen.cells[r] = kit.background[r];
-  for (const auto& wn : kit.stack) {
-    int w = outer_width(*wn), h = outer_height(*wn);
-    for (int r = 0; r < h; ++r) {
-      int sr = wn->row + r;
-      if (sr < 0 || sr >= pc::kRows) continue;
-      for (int c = 0; c < w; ++c) {
-        int sc = wn->col + c;
-        if (sc < 0 || sc >= pc::kCols) continue;
-        screen.cells[sr][sc] = wn->cells[static_cast<std::size_t>(r * w + c)];
-      }
-    }
+  for (const auto& wn : kit.stack) paint(*wn);
+}
+
+void show(const WINDOW& wn) {
+  const auto& stack = state().stack;
+  if (stack.empty() || stack.back().get() != &wn) {
+    compose();
+    return;
   }
+  // Nothing lies above it, so the rest of the screen is as it was.
+  paint(wn);
 }
 
 bool raise(WINDOW& wn) {

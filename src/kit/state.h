@@ -33,6 +33,9 @@ WINDOW* find(WINDOWPTR wn);
 
 // Background and windows, back to front, into screen memory. The cursor is left alone.
 void compose();
+// Shows a window that has just been drawn in: only its own cells when it is in front of every
+// other (as drawing brings it), else a whole composition.
+void show(const WINDOW& wn);
 // Brings the window to the front if it is not already there; true when the order changed.
 bool raise(WINDOW& wn);
 
