@@ -1,0 +1,268 @@
+// The benchmark driver: runs korvanex and the near-limit reference side by side in pseudo-terminals
+// of 80 x 25 and prints medians and 95th percentiles of start-up, key latency, output per key,
+// idle CPU and peak memory, with the ratio korvanex / reference and the target of each figure.
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "scenario.h"
+
+namespace {
+
+using bench::Figures;
+using bench::Series;
+
+// A figure's target: a ratio to the reference, or an absolute ceiling per second of waiting.
+struct Target {
+  enum Kind { kNone, kRatio, kIdle } kind = kNone;
+  double limit = 0;
+};
+
+struct Row {
+  const char* label;
+  const char* key;                // korvanex series
+  const char* ref_key = nullptr;  // reference series; the same name when null
+  Target target{};
+  bool has_reference = true;
+};
+
+// Idle: less CPU than this over a whole waiting window (a tenth of the 10 ms that utime + stime
+// can resolve) is taken as indistinguishable from zero.
+constexpr double kIdleCpuMs = 1.0;
+
+double percentile(Series v, double p) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(v.size())));
+  return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
+}
+
+double sum(const Series& v) {
+  double s = 0;
+  for (double x : v) s += x;
+  return s;
+}
+
+std::string fmt(double x) {
+  if (std::isnan(x)) return "-";
+  char buf[32];
+  const double a = std::fabs(x);
+  if (a == 0)
+    std::snprintf(buf, sizeof buf, "0");
+  else if (a < 1)
+    std::snprintf(buf, sizeof buf, "%.3f", x);
+  else if (a < 100)
+    std::snprintf(buf, sizeof buf, "%.2f", x);
+  else if (a < 10000)
+    std::snprintf(buf, sizeof buf, "%.1f", x);
+  else
+    std::snprintf(buf, sizeof buf, "%.0f", x);
+  return buf;
+}
+
+const Series* find(const Figures& f, const std::string& key) {
+  auto it = f.series.find(key);
+  return it == f.series.end() ? nullptr : &it->second;
+}
+
+std::string cpu_model() {
+  std::ifstream in("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+  return "unknown";
+}
+
+void print_machine() {
+  utsname u{};
+  uname(&u);
+  std::printf("Machine: %ld CPUs (nproc), %s, Linux %s\n\n", sysconf(_SC_NPROCESSORS_ONLN),
+              cpu_model().c_str(), u.release);
+}
+
+void print_table(const bench::Bench& b, const bench::Options& o) {
+  const Row rows[] = {
+      {"Start-up to first output byte (ms)", "startup.first_byte", nullptr, {Target::kRatio, 1.5}},
+      {"Start-up to complete screen waiting for a key (ms)", "startup.complete"},
+      {"- of it, opening animations (ms)", "startup.animation"},
+      {"- of it, paced animation frames", "startup.frames"},
+      {"- complete screen less animations (ms)", "startup.complete_less_animation"},
+      {"Bytes of the first screen", "startup.bytes"},
+      {"Key latency, typing in the editor (ms)",
+       "key.editor.type.latency",
+       nullptr,
+       {Target::kRatio, 1.5}},
+      {"Key latency, assigning a letter (ms)",
+       "key.solve.assign.latency",
+       nullptr,
+       {Target::kRatio, 1.5}},
+      {"Key latency, Down in the tally (ms)", "key.solve.move.latency"},
+      {"Key latency, F3 undo all (ms)", "key.solve.undo.latency"},
+      {"Key to first output byte, typing (ms)", "key.editor.type.first"},
+      {"Key to first output byte, assigning (ms)", "key.solve.assign.first"},
+      {"Bytes per key, typing", "key.editor.type.bytes"},
+      {"Bytes per key, assigning", "key.solve.assign.bytes"},
+      {"Changed cells per key, typing", "key.editor.type.cells"},
+      {"Changed cells per key, assigning", "key.solve.assign.cells"},
+      {"Bytes per changed cell, typing",
+       "key.editor.type.bytes_per_cell",
+       nullptr,
+       {Target::kRatio, 2}},
+      {"Bytes per changed cell, assigning",
+       "key.solve.assign.bytes_per_cell",
+       nullptr,
+       {Target::kRatio, 2}},
+      {"Pty reads per key, typing", "key.editor.type.chunks"},
+      {"Pty reads per key, assigning", "key.solve.assign.chunks"},
+      {"CPU per key, typing (us)", "key.editor.type.cpu_us"},
+      {"CPU per key, assigning (us)", "key.solve.assign.cpu_us"},
+      {"Idle CPU, waiting for a key (ms)", "idle.cpu_ms", nullptr, {Target::kIdle, kIdleCpuMs}},
+      {"Idle wake-ups, waiting for a key", "idle.wakeups"},
+      {"Idle output bytes, waiting for a key", "idle.bytes"},
+      {"Splash 1 s pause: CPU (ms)", "splash1.cpu_ms", nullptr, {Target::kIdle, kIdleCpuMs}, false},
+      {"Splash 1 s pause: wake-ups", "splash1.wakeups", nullptr, {}, false},
+      {"Splash 1 s pause: length (s)", "splash1.seconds", nullptr, {}, false},
+      {"Splash 5 s pause: CPU (ms)", "splash5.cpu_ms", nullptr, {Target::kIdle, kIdleCpuMs}, false},
+      {"Splash 5 s pause: wake-ups", "splash5.wakeups", nullptr, {}, false},
+      {"Splash 5 s pause: length (s)", "splash5.seconds", nullptr, {}, false},
+      {"Peak resident memory, VmHWM (kB)", "memory.hwm_kb", nullptr, {Target::kRatio, 1.5}},
+      {"Peak resident memory after splash and help (kB)",
+       "memory.hwm_kb.help",
+       "memory.hwm_kb",
+       {Target::kRatio, 1.5}},
+  };
+
+  std::printf("Idle window %d s; quiet window %d ms after each key (not counted in latency).\n\n",
+              o.idle_seconds, o.quiet_ms);
+  std::printf(
+      "| Figure | n | korvanex median | korvanex p95 | reference median | reference p95 | "
+      "ratio (median) | ratio (p95) | target | met |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---|---|\n");
+  for (const Row& row : rows) {
+    const Series* k = find(b.korvanex, row.key);
+    const Series* r =
+        row.has_reference ? find(b.reference, row.ref_key ? row.ref_key : row.key) : nullptr;
+    if (k == nullptr) {
+      std::printf("| %s | 0 | not measured | | | | | | | |\n", row.label);
+      continue;
+    }
+    const double km = percentile(*k, 0.5), kp = percentile(*k, 0.95);
+    const double rm = r ? percentile(*r, 0.5) : NAN, rp = r ? percentile(*r, 0.95) : NAN;
+    const double ratio_m = r && rm > 0 ? km / rm : NAN;
+    const double ratio_p = r && rp > 0 ? kp / rp : NAN;
+    std::string target = "", met = "";
+    if (row.target.kind == Target::kRatio) {
+      target = "<= " + fmt(row.target.limit) + "x";
+      met = std::isnan(ratio_m) ? "?" : ratio_m <= row.target.limit ? "yes" : "NO";
+    } else if (row.target.kind == Target::kIdle) {
+      target = "~0 (< " + fmt(row.target.limit) + " ms)";
+      met = kp < row.target.limit ? "yes" : "NO";
+    }
+    std::printf("| %s | %zu | %s | %s | %s | %s | %s | %s | %s | %s |\n", row.label, k->size(),
+                fmt(km).c_str(), fmt(kp).c_str(), fmt(rm).c_str(), fmt(rp).c_str(),
+                fmt(ratio_m).c_str(), fmt(ratio_p).c_str(), target.c_str(), met.c_str());
+  }
+
+  // Over whole sessions: all bytes of a category over all cells it changed.
+  std::printf("\nWhole sessions, all bytes over all changed cells:\n");
+  const std::pair<const char*, const char*> stages[] = {
+      {"key.editor.type", "typing"}, {"key.solve.assign", "assigning"}, {"key.solve.move", "Down"}};
+  for (const auto& [stage, label] : stages) {
+    const std::string bytes = std::string(stage) + ".bytes", cells = std::string(stage) + ".cells";
+    const Series *kb = find(b.korvanex, bytes), *kc = find(b.korvanex, cells);
+    const Series *rb = find(b.reference, bytes), *rc = find(b.reference, cells);
+    if (!kb || !kc || !rb || !rc) continue;
+    auto per_cell = [](const Series& by, const Series& in) {
+      return sum(in) > 0 ? fmt(sum(by) / sum(in)) + " (" + fmt(sum(by)) + " bytes / " +
+                               fmt(sum(in)) + " cells)"
+                         : fmt(sum(by)) + " bytes, no cell changed";
+    };
+    std::printf("- %s: korvanex %s; reference %s\n", label, per_cell(*kb, *kc).c_str(),
+                per_cell(*rb, *rc).c_str());
+  }
+  for (const auto& [figures, who] :
+       {std::pair{&b.korvanex, "korvanex"}, {&b.reference, "reference"}})
+    for (const auto& [name, series] : figures->series)
+      if (name.ends_with(".silent"))
+        std::printf("%s: %zu keys of %s gave no output\n", who, series.size(),
+                    name.substr(0, name.size() - 7).c_str());
+  for (const std::string& note : b.notes) std::printf("Note: %s\n", note.c_str());
+}
+
+[[noreturn]] void usage(const char* argv0) {
+  std::fprintf(stderr,
+               "usage: %s --korvanex PATH --reference PATH [--runs N] [--starts N]\n"
+               "          [--splashes N] [--idle-seconds N] [--quiet-ms N] [--quick] [--trace]\n",
+               argv0);
+  std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  bench::Options o;
+  for (int i = 1; i < argc; ++i) {
+    auto value = [&]() -> const char* {
+      if (i + 1 >= argc) usage(argv[0]);
+      return argv[++i];
+    };
+    const std::string arg = argv[i];
+    if (arg == "--korvanex")
+      o.korvanex = value();
+    else if (arg == "--reference")
+      o.reference = value();
+    else if (arg == "--runs")
+      o.runs = std::atoi(value());
+    else if (arg == "--splashes")
+      o.splashes = std::atoi(value());
+    else if (arg == "--starts")
+      o.starts = std::atoi(value());
+    else if (arg == "--idle-seconds")
+      o.idle_seconds = std::atoi(value());
+    else if (arg == "--quiet-ms")
+      o.quiet_ms = std::atoi(value());
+    else if (arg == "--quick")
+      o.runs = 1, o.starts = 4, o.splashes = 1, o.idle_seconds = 2;
+    else if (arg == "--trace")
+      o.trace = true;
+    else
+      usage(argv[0]);
+  }
+  if (o.korvanex.empty() || o.reference.empty() || o.runs < 0 || o.idle_seconds < 1) usage(argv[0]);
+  for (std::string* path : {&o.korvanex, &o.reference}) {
+    *path = std::filesystem::absolute(*path).string();  // the programs run in a work directory
+    if (::access(path->c_str(), X_OK) != 0) {
+      std::fprintf(stderr, "cannot run %s\n", path->c_str());
+      return 2;
+    }
+  }
+
+  bench::Bench b(o);
+  for (int i = 0; i < o.starts; ++i) {
+    std::fprintf(stderr, "\rstart-ups %d/%d", i + 1, o.starts);
+    b.start_up(i % 2 == 0);
+    b.start_up(i % 2 != 0);
+  }
+  for (int run = 0; run < o.runs; ++run) {
+    std::fprintf(stderr, "\rsession %d/%d: start-up, idle, keys   ", run + 1, o.runs);
+    b.sessions(run % 2 == 0);
+  }
+  if (o.splashes < 0) o.splashes = o.runs;
+  for (int i = 0; i < o.splashes; ++i) {
+    std::fprintf(stderr, "\rsplash %d/%d                          ", i + 1, o.splashes);
+    b.splash();
+  }
+  std::fprintf(stderr, "\r%60s\r", "");
+  print_machine();
+  print_table(b, o);
+  return 0;
+}

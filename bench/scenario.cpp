@@ -1,0 +1,305 @@
+#include "scenario.h"
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+
+#include "quote.h"
+
+namespace bench {
+
+namespace {
+
+constexpr auto kReadyDeadline = 5s;
+// Gaps in the output longer than this, between the first byte and the complete screen, are
+// animation frames being paced (the program sleeps about 16 ms per frame).
+constexpr double kFrameGapMs = 10;
+constexpr int kSolveRounds = 4;
+// Output after this much silence is the end of a splash pause, not the rest of a frame.
+constexpr auto kPauseSilence = 200ms;
+
+bool row_contains(const PtySession& s, int row, std::u32string_view text) {
+  for (int col = 0; col + static_cast<int>(text.size()) <= kCols; ++col)
+    if (s.text_is(row, col, text)) return true;
+  return false;
+}
+
+// The entry editor waits for keys: the whole first screen is drawn and the cursor stands on
+// line 1, column 1 of the quote window.
+bool korvanex_entry_ready(const PtySession& s) {
+  return s.text_is(1, 29, U"GLYPHWRIGHT") && s.text_is(20, 64, U"F1=Help") &&
+         s.text_is(13, 26, U"Press HOME") && s.cursor() == std::pair{6, 8} && s.cursor_visible();
+}
+
+// The solving screen waits for keys: its title and strip are up and the cursor is in the tally.
+bool korvanex_solve_ready(const PtySession& s) {
+  auto [row, col] = s.cursor();
+  return row_contains(s, 4, U"Solve Quote") && s.text_is(23, 27, U"ABCDEFGHIJKLMNOPQRSTUVWXYZ") &&
+         row >= 17 && row <= 20 && s.cursor_visible();
+}
+
+bool reference_ready(const PtySession& s) {
+  return s.text_is(1, 30, U"NEAR-LIMIT REFERENCE") && s.ch(24, 79) == U'▓' &&
+         s.text_is(23, 27, U"ABCDEFGHIJKLMNOPQRSTUVWXYZ") && s.cursor() == std::pair{6, 8};
+}
+
+bool first_box_in_place(const PtySession& s) {
+  return s.text_is(12, 23, U"Presenting") && s.ch(10, 20) == U'╔' && s.ch(14, 37) == U'╝';
+}
+
+bool second_box_in_place(const PtySession& s) {
+  return s.text_is(9, 45, U"The") && s.text_is(11, 48, U"GLYPHWRIGHT") &&
+         s.text_is(14, 51, U"by .. Dorvane") && s.ch(7, 42) == U'╔' && s.ch(17, 73) == U'╝';
+}
+
+bool help_first_page(const PtySession& s) { return s.text_is(2, 2, U"Command Line"); }
+bool help_second_page(const PtySession& s) { return s.text_is(2, 2, U"KORVANEX.EXE"); }
+
+std::u32string upper_u32(std::string_view text) {
+  std::u32string out;
+  for (char c : text) out += static_cast<char32_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return out;
+}
+
+// The cipher letters of the quote in alphabetical order: the tally's order, which the solving
+// cursor follows with Down.
+std::vector<char> tallied_letters() {
+  std::set<char> letters;
+  for (auto line : kPlainLines)
+    for (char c : cipher_line(line))
+      if (c >= 'a' && c <= 'z') letters.insert(c);
+  return {letters.begin(), letters.end()};
+}
+
+}  // namespace
+
+Bench::Bench(Options options) : options_(std::move(options)) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "korvanex-bench-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("cannot make a work directory");
+  work_dir_ = pattern;
+}
+
+Bench::~Bench() {
+  std::error_code ignored;
+  std::filesystem::remove_all(work_dir_, ignored);
+}
+
+std::unique_ptr<PtySession> Bench::launch(bool is_korvanex, const std::vector<std::string>& args) {
+  return std::make_unique<PtySession>(is_korvanex ? options_.korvanex : options_.reference, args,
+                                      work_dir_);
+}
+
+bool Bench::reach_ready(PtySession& s, bool is_korvanex) {
+  auto ready = s.wait_for(
+      [&] { return is_korvanex ? korvanex_entry_ready(s) : reference_ready(s); }, kReadyDeadline);
+  const char* who = is_korvanex ? "korvanex" : "reference";
+  if (!ready || s.chunks().empty()) {
+    notes.push_back(std::string(who) + ": no complete first screen within the deadline");
+    std::fprintf(stderr, "%s never showed its first screen:\n%s", who, s.screen_text().c_str());
+    return false;
+  }
+  Figures& into = is_korvanex ? korvanex : reference;
+  const auto& chunks = s.chunks();
+  double gaps = 0;
+  int frames = 0;
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < chunks.size() && chunks[i].at <= *ready; ++i) {
+    bytes += chunks[i].bytes;
+    if (i > 0) {
+      double gap = ms_between(chunks[i - 1].at, chunks[i].at);
+      if (gap >= kFrameGapMs) {
+        gaps += gap;
+        ++frames;
+      }
+    }
+    if (options_.trace)
+      std::fprintf(stderr, "%s start-up: %8.3f ms  %5zu bytes\n", who,
+                   ms_between(s.started(), chunks[i].at), chunks[i].bytes);
+  }
+  const double complete = ms_between(s.started(), *ready);
+  into.add("startup.first_byte", ms_between(s.started(), chunks.front().at));
+  into.add("startup.complete", complete);
+  into.add("startup.animation", gaps);
+  into.add("startup.frames", frames);
+  into.add("startup.complete_less_animation", complete - gaps);
+  into.add("startup.bytes", static_cast<double>(bytes));
+  s.drain(50ms);  // nothing more should come; let the program settle in its key wait
+  s.forget_chunks();
+  return true;
+}
+
+void Bench::start_up(bool is_korvanex) {
+  auto s = launch(is_korvanex, {});
+  if (!reach_ready(*s, is_korvanex)) return;
+  finish(*s, is_korvanex ? korvanex : reference, is_korvanex ? "korvanex" : "reference");
+}
+
+void Bench::finish(PtySession& s, Figures& into, const std::string& who) {
+  into.add("memory.hwm_kb", static_cast<double>(s.sample().hwm_kb));
+  s.send_and_settle(s.key_bytes(VTERM_KEY_ESCAPE), 0ms, 0ms);
+  auto status = s.wait_exit(3s);
+  if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+    notes.push_back(who + ": did not end with status 0 after Esc");
+}
+
+std::vector<ScriptKey> Bench::editor_script(PtySession& s) const {
+  std::vector<ScriptKey> keys;
+  for (std::size_t i = 0; i < kPlainLines.size(); ++i) {
+    if (i > 0) keys.push_back({s.key_bytes(VTERM_KEY_ENTER), "move"});
+    for (char c : cipher_line(kPlainLines[i]))
+      keys.push_back({s.char_bytes(static_cast<unsigned char>(c)), "type"});
+  }
+  return keys;
+}
+
+// Rounds over every tallied letter: a wrong letter first (the next letter's plain letter, free at
+// that moment), then the right one, then Down; F3 undoes all at the end of a round.
+std::vector<ScriptKey> Bench::solve_script(PtySession& s) const {
+  const std::vector<char> letters = tallied_letters();
+  std::vector<ScriptKey> keys;
+  for (int round = 0; round < kSolveRounds; ++round) {
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+      if (i + 1 < letters.size()) {
+        char wrong = decipher(letters[i + 1]);
+        keys.push_back({s.char_bytes(static_cast<unsigned char>(wrong)), "assign"});
+      }
+      keys.push_back({s.char_bytes(static_cast<unsigned char>(decipher(letters[i]))), "assign"});
+      keys.push_back({s.key_bytes(VTERM_KEY_DOWN), "move"});
+    }
+    keys.push_back({"", "check"});
+    keys.push_back({s.key_bytes(static_cast<VTermKey>(VTERM_KEY_FUNCTION(3))), "undo"});
+  }
+  return keys;
+}
+
+void Bench::run_script(PtySession& s, const std::vector<ScriptKey>& keys, Figures& into,
+                       const std::string& stage) {
+  const auto quiet = std::chrono::milliseconds(options_.quiet_ms);
+  const bool is_korvanex = &into == &korvanex;
+  for (const ScriptKey& key : keys) {
+    if (key.category == "check") {
+      // Every letter assigned rightly: the quote reads as plain text.
+      if (is_korvanex && !s.text_is(6, 8, upper_u32(kPlainLines[0])))
+        notes.push_back("korvanex: the solving script did not solve the quote");
+      continue;
+    }
+    KeyResult r = s.send_and_settle(key.bytes, quiet, 1000ms);
+    const std::string name = "key." + stage + "." + key.category;
+    if (r.chunks == 0) {
+      into.add(name + ".silent", 1);
+      continue;
+    }
+    into.add(name + ".latency", r.last_ms);
+    into.add(name + ".first", r.first_ms);
+    into.add(name + ".bytes", static_cast<double>(r.bytes));
+    into.add(name + ".chunks", static_cast<double>(r.chunks));
+    into.add(name + ".cells", r.cells_changed);
+    into.add(name + ".cpu_us", static_cast<double>(r.cpu_ns) / 1000.0);
+    if (r.cells_changed > 0)
+      into.add(name + ".bytes_per_cell", static_cast<double>(r.bytes) / r.cells_changed);
+  }
+  s.forget_chunks();
+}
+
+void Bench::sessions(bool korvanex_first) {
+  std::unique_ptr<PtySession> k, r;
+  for (bool is_korvanex : {korvanex_first, !korvanex_first}) {
+    auto s = launch(is_korvanex, {});
+    if (!reach_ready(*s, is_korvanex)) return;
+    (is_korvanex ? k : r) = std::move(s);
+  }
+
+  // Both wait for a key at the same time.
+  const ProcSample k0 = k->sample(), r0 = r->sample();
+  const std::size_t kb0 = k->total_bytes(), rb0 = r->total_bytes();
+  ::poll(nullptr, 0, options_.idle_seconds * 1000);
+  const ProcSample k1 = k->sample(), r1 = r->sample();
+  k->drain(0ms);
+  r->drain(0ms);
+  korvanex.add("idle.cpu_ms", static_cast<double>(k1.cpu_ns - k0.cpu_ns) / 1e6);
+  reference.add("idle.cpu_ms", static_cast<double>(r1.cpu_ns - r0.cpu_ns) / 1e6);
+  korvanex.add("idle.wakeups", static_cast<double>(k1.voluntary_switches - k0.voluntary_switches));
+  reference.add("idle.wakeups", static_cast<double>(r1.voluntary_switches - r0.voluntary_switches));
+  korvanex.add("idle.bytes", static_cast<double>(k->total_bytes() - kb0));
+  reference.add("idle.bytes", static_cast<double>(r->total_bytes() - rb0));
+
+  for (bool is_korvanex : {korvanex_first, !korvanex_first}) {
+    PtySession& s = is_korvanex ? *k : *r;
+    Figures& into = is_korvanex ? korvanex : reference;
+    const char* who = is_korvanex ? "korvanex" : "reference";
+    run_script(s, editor_script(s), into, "editor");
+    s.send_and_settle(s.key_bytes(VTERM_KEY_HOME), std::chrono::milliseconds(options_.quiet_ms),
+                      1000ms);
+    if (is_korvanex && !s.wait_for([&] { return korvanex_solve_ready(s); }, 2s)) {
+      notes.push_back("korvanex: Home did not bring the solving screen");
+      std::fprintf(stderr, "no solving screen:\n%s", s.screen_text().c_str());
+      continue;
+    }
+    run_script(s, solve_script(s), into, "solve");
+    finish(s, into, who);
+  }
+}
+
+void Bench::splash() {
+  auto s = launch(true, {"help"});
+  auto first = s->wait_for([&] { return first_box_in_place(*s) || korvanex_entry_ready(*s); }, 3s);
+  if (!first || !first_box_in_place(*s)) {
+    notes.push_back("korvanex help: no opening splash showed; its pauses were not measured");
+    return;
+  }
+  // A pause lasts from the box standing in place to the next output that follows a silence (the
+  // rest of the frame that completed the box may come in later reads).
+  auto measure_pause = [&](Clock::time_point from, const std::string& name,
+                           std::chrono::milliseconds deadline) -> bool {
+    const ProcSample before = s->sample();
+    const auto end = Clock::now() + deadline;
+    auto last = from;
+    for (;;) {
+      const std::size_t seen = s->chunks().size();
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+      if (left <= 0ms) return false;
+      auto next = s->wait_for([&] { return s->chunks().size() > seen; }, left);
+      if (!next) return false;
+      if (*next - last < kPauseSilence) {
+        last = *next;
+        continue;
+      }
+      const ProcSample after = s->sample();
+      korvanex.add(name + ".seconds", ms_between(from, *next) / 1000.0);
+      korvanex.add(name + ".cpu_ms", static_cast<double>(after.cpu_ns - before.cpu_ns) / 1e6);
+      korvanex.add(name + ".wakeups",
+                   static_cast<double>(after.voluntary_switches - before.voluntary_switches));
+      return true;
+    }
+  };
+  if (!measure_pause(*first, "splash1", 3s)) {
+    notes.push_back("korvanex help: the first pause did not end");
+    return;
+  }
+  auto second = s->wait_for([&] { return second_box_in_place(*s); }, 3s);
+  if (!second || !measure_pause(*second, "splash5", 8s)) {
+    notes.push_back("korvanex help: the second box or its pause did not come");
+    return;
+  }
+  if (!s->wait_for([&] { return help_first_page(*s); }, 3s)) {
+    notes.push_back("korvanex help: no help screen after the splash");
+    std::fprintf(stderr, "no help screen after the splash:\n%s", s->screen_text().c_str());
+    return;
+  }
+  s->send_and_settle(s->key_bytes(VTERM_KEY_DOWN), 20ms, 1000ms);
+  if (!s->wait_for([&] { return help_second_page(*s); }, 3s)) return;
+  s->send_and_settle(s->key_bytes(VTERM_KEY_DOWN), 20ms, 1000ms);
+  if (!s->wait_for([&] { return korvanex_entry_ready(*s); }, 3s)) return;
+  // Peak memory of a run that went through the splash and the help.
+  korvanex.add("memory.hwm_kb.help", static_cast<double>(s->sample().hwm_kb));
+  s->send_and_settle(s->key_bytes(VTERM_KEY_ESCAPE), 0ms, 0ms);
+  s->wait_exit(3s);
+}
+
+}  // namespace bench

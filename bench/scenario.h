@@ -1,0 +1,71 @@
+// What the benchmark does with each program, and what it collects.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pty_session.h"
+
+namespace bench {
+
+struct Options {
+  std::string korvanex;
+  std::string reference;
+  int runs = 3;       // full sessions per program
+  int starts = 20;    // extra start-ups per program
+  int splashes = -1;  // runs of the opening splash; as many as sessions when negative
+  int idle_seconds = 10;
+  int quiet_ms = 20;
+  bool trace = false;
+};
+
+// Samples of one figure, for one program.
+using Series = std::vector<double>;
+
+struct Figures {
+  std::map<std::string, Series> series;
+  void add(const std::string& name, double value) { series[name].push_back(value); }
+};
+
+// A key of a scripted session: the bytes to send and the figure it counts towards.
+struct ScriptKey {
+  std::string bytes;
+  std::string category;  // "type", "assign", "move", "undo", ...
+};
+
+class Bench {
+ public:
+  explicit Bench(Options options);
+  ~Bench();
+  Bench(const Bench&) = delete;
+  Bench& operator=(const Bench&) = delete;
+
+  // One start-up to the complete, waiting screen and out again.
+  void start_up(bool korvanex);
+  // One full session of each program: start-up, idle, scripted keys, peak memory.
+  void sessions(bool korvanex_first);
+  // The opening splash of `korvanex help`; skipped when no splash shows.
+  void splash();
+
+  Figures korvanex;
+  Figures reference;
+  std::vector<std::string> notes;  // what could not be measured, and why
+
+ private:
+  std::unique_ptr<PtySession> launch(bool korvanex, const std::vector<std::string>& args);
+  // Waits for the first complete screen; records the start-up figures.
+  bool reach_ready(PtySession& session, bool korvanex);
+  void run_script(PtySession& session, const std::vector<ScriptKey>& keys, Figures& into,
+                  const std::string& stage);
+  void finish(PtySession& session, Figures& into, const std::string& who);
+  std::vector<ScriptKey> editor_script(PtySession& session) const;
+  std::vector<ScriptKey> solve_script(PtySession& session) const;
+
+  Options options_;
+  std::string work_dir_;
+};
+
+}  // namespace bench
