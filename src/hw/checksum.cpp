@@ -115,8 +115,10 @@ std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
   while (ok && have < bytes.size()) {
     ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else have += static_cast<std::size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      have += static_cast<std::size_t>(n);
   }
   close(fd);
   if (!ok) return std::nullopt;

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 int make(const std::string& target, const fs::path& destdir) {
   std::string command = "make -s -C '" KORVANEX_SOURCE_DIR "' " + target +
-                        " BUILD='" KORVANEX_BUILD_DIR "' PREFIX=/usr DESTDIR='" +
-                        destdir.string() + "' >/dev/null";
+                        " BUILD='" KORVANEX_BUILD_DIR "' PREFIX=/usr DESTDIR='" + destdir.string() +
+                        "' >/dev/null";
   return std::system(command.c_str());
 }
 
