@@ -1,4 +1,4 @@
-// Start-up step 1: the program refuses to run from a file that is not the one the build stamped.
+// The program refuses to run from a file that is not the one the build stamped.
 #include "hw/checksum.h"
 #include "pc/pc.h"
 
