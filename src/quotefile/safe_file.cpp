@@ -81,6 +81,8 @@ void SafeFile::discard() {
 
 bool SafeFile::create(const std::string& target, bool replace) {
   discard();
+  // A hidden temporary name, should one come to exist, goes when a signal ends the program.
+  pc::at_signal_exit(remove_pending_temp_file);
   replace_ = replace;
   target_ = target;
   mode_ = default_mode();
@@ -125,7 +127,6 @@ bool SafeFile::create_named(const std::string& dir) {
   if (fd_ < 0) return false;
   temp_ = pattern;
   set_pending(temp_);
-  pc::at_signal_exit(remove_pending_temp_file);
   return true;
 }
 
