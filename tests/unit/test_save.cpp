@@ -151,6 +151,15 @@ class SaveDiskTest : public SaveTest, public ::testing::WithParamInterface<bool>
     SaveTest::TearDown();
     set_unnamed_temp_files(true);
   }
+  // The quote to save: one that has its file already, or a new one.
+  void start_quote(bool loaded) {
+    if (loaded) {
+      write_file("KORVANEX.005", kOldFile);
+      std::strcpy(quote_name, "KORVANEX.005");
+    } else {
+      std::strcpy(quote_name, kBlankQuoteName);
+    }
+  }
 };
 
 INSTANTIATE_TEST_SUITE_P(TempFiles, SaveDiskTest, ::testing::Bool(),
@@ -530,12 +539,7 @@ TEST_P(SaveDiskTest, FailedWriteIsErrorFiveAndReplacesNothing) {
     SCOPED_TRACE(loaded ? "a quote with a file" : "a new quote");
     errors.clear();
     fields.clear();
-    if (loaded) {
-      write_file("KORVANEX.005", kOldFile);
-      std::strcpy(quote_name, "KORVANEX.005");
-    } else {
-      std::strcpy(quote_name, kBlankQuoteName);
-    }
+    start_quote(loaded);
     auto before = disk();
     console.push_text("lost");
     console.push(bios::kEnter);
@@ -604,12 +608,7 @@ TEST_P(SaveDiskTest, NothingChangesWhileTheDescriptionIsTyped) {
 TEST_P(SaveDiskTest, EndedWhileTypingLeavesTheOldFile) {
   for (bool loaded : {true, false}) {
     SCOPED_TRACE(loaded ? "a quote with a file" : "a new quote");
-    if (loaded) {
-      write_file("KORVANEX.005", kOldFile);
-      std::strcpy(quote_name, "KORVANEX.005");
-    } else {
-      std::strcpy(quote_name, kBlankQuoteName);
-    }
+    start_quote(loaded);
     auto before = disk();
     console.push_text("half");
     EXPECT_THROW(save_quote(), console::ScriptExhausted);
