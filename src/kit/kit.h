@@ -56,6 +56,9 @@ int wn_printf(WINDOWPTR wn, const char* format, ...) __attribute__((format(print
 // `count` bytes at the output position, every one a glyph (no control is acted on), cut at the
 // right edge like wn_printf; the output position advances.
 int wn_glyphs(WINDOWPTR wn, const char* bytes, int count);
+// wn_glyphs in the attribute `atrib` (turned into monochrome like a window's) instead of the
+// window's own.
+int wn_glyphsa(WINDOWPTR wn, const char* bytes, int count, int atrib);
 int wn_locate(WINDOWPTR wn, int row, int col);
 // Cursor tracking on (1) or off (0).
 int wn_sync(WINDOWPTR wn, int flag);

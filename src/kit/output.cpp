@@ -27,8 +27,8 @@ WINDOW* drawing_window(WINDOWPTR wn) {
 }
 
 // Bytes at the output position; with `controls`, line feed and bell act instead of showing.
-void write(WINDOW& wn, const char* bytes, std::size_t count, bool controls) {
-  auto attr = static_cast<std::uint8_t>(wn.atrib);
+void write(WINDOW& wn, const char* bytes, std::size_t count, bool controls, int atrib) {
+  auto attr = static_cast<std::uint8_t>(atrib);
   for (std::size_t i = 0; i < count; ++i) {
     char ch = bytes[i];
     if (controls && ch == kLineFeed) {
@@ -115,14 +115,21 @@ int wn_printf(WINDOWPTR wn, const char* format, ...) {
   va_end(again);
   if (length < 0) return -1;
   // The length, not the terminator, ends the text: %c of a zero byte is a glyph too.
-  write(*w, text, static_cast<std::size_t>(length), true);
+  write(*w, text, static_cast<std::size_t>(length), true, w->atrib);
   return length;
 }
 
 int wn_glyphs(WINDOWPTR wn, const char* bytes, int count) {
   WINDOW* w = drawing_window(wn);
   if (w == nullptr || bytes == nullptr || count < 0) return -1;
-  write(*w, bytes, static_cast<std::size_t>(count), false);
+  write(*w, bytes, static_cast<std::size_t>(count), false, w->atrib);
+  return count;
+}
+
+int wn_glyphsa(WINDOWPTR wn, const char* bytes, int count, int atrib) {
+  WINDOW* w = drawing_window(wn);
+  if (w == nullptr || bytes == nullptr || count < 0) return -1;
+  write(*w, bytes, static_cast<std::size_t>(count), false, shown_attribute(atrib));
   return count;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "help/help.h"
+#include "puzzle/assist.h"
 #include "puzzle/puzzle.h"
 #include "quotefile/quotefile.h"
 
@@ -118,16 +119,31 @@ int solve_quote() {
   v_sctype(1, 6, 8);
   current = 0;
   if (any_tallied()) forward_until_tallied();
-  print_slot(current, abc[current]);
-  wn_locate(abc_wn, entry_row(current), assignment_col(current));
+  if (assist_mode) {
+    current = assist_solve_start(current);
+    end_of_key();
+    assist_end_of_key(current);
+  } else {
+    print_slot(current, abc[current]);
+    wn_locate(abc_wn, entry_row(current), assignment_col(current));
+  }
 
   for (;;) {
+    if (assist_mode) assist_before_wait(current);
     int key = v_getch();
+    const Assignments before = current_assignments();
+    if (assist_mode && assist_key(key)) {
+      end_of_key();
+      assist_end_of_key(current);
+      continue;
+    }
     switch (key) {
       case bios::kEsc:
+        if (assist_mode) assist_solve_end();
         wn_close(letters);
         return kStageEnd;
       case bios::kHome:
+        if (assist_mode) assist_solve_end();
         wn_close(letters);
         return kStageGoOn;
       case bios::kF1:
@@ -178,6 +194,8 @@ int solve_quote() {
         break;
       }
     }
+    if (assist_mode) assist_key_done(key, before);
     end_of_key();
+    if (assist_mode) assist_end_of_key(current);
   }
 }

@@ -5,6 +5,7 @@
 #include "help/help.h"
 #include "hw/checksum.h"
 #include "hw/hw.h"
+#include "puzzle/assist.h"
 #include "puzzle/puzzle.h"
 #include "quotefile/quotefile.h"
 #include "shell/shell.h"
@@ -60,6 +61,7 @@ void read_command_line(int argc, char* argv[]) {
     for (char* p = arg; *p; ++p)
       *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     if (std::strcmp(arg, "/M") == 0) adapter = 'M';
+    note_assist_argument(arg);
     if (arg[0] != '\0' && arg[1] == 'Q') load_named_quote(arg);
   }
 }
@@ -86,6 +88,7 @@ void korvanex_main(int argc, char* argv[]) {
   mouse_present();
   adapter = getAdapter();
   read_command_line(argc, argv);
+  resume_or_exit();
   v_smode(adapter == 'H' || adapter == 'M' ? kMonoMode : kColourMode);
   wn_init();
   v_cls(0x13);
@@ -105,9 +108,11 @@ void korvanex_main(int argc, char* argv[]) {
   while (not_finished != kStageEnd) {
     quote_wn = wn_open(800, 4, 6, 66, 9, 0x17, 0x1E);
     display_abc_box();
-    not_finished = enter_quote();
+    // A resumed solve goes straight to solving.
+    const bool resumed = resume_pending();
+    not_finished = resumed ? kStageGoOn : enter_quote();
     // A quote without letters ends the run, even after Home.
-    if (count_abc() == 0) not_finished = kStageEnd;
+    if (count_abc() == 0 && !resumed) not_finished = kStageEnd;
     if (not_finished != kStageEnd) not_finished = solve_quote();
     clear_quote_and_name();
     if (not_finished != kStageEnd) {

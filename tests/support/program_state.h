@@ -8,6 +8,7 @@
 
 #include "hw/hw.h"
 #include "pc/pc.h"
+#include "puzzle/assist.h"
 #include "puzzle/puzzle.h"
 #include "quotefile/quotefile.h"
 #include "quotefile/source.h"
@@ -31,6 +32,7 @@ inline void reset_program_state() {
   adapter = 0;
   set_typed_quote_name("");
   remember_loaded_file("", "");
+  reset_assist();
 }
 
 // Runs the whole program with these arguments; returns its exit status. Anything else that ends

@@ -1,0 +1,107 @@
+// The assist mode (/A): helps beyond the plain solving screen, all of them off unless asked for.
+// The letter under the tally cursor is highlighted in the quote, F2 shows an analysis of the
+// cipher text, Backspace undoes the last change of the assignments, F7 keeps the letters, and the
+// solve in progress is kept in a file so that /R can take it up again in a later run.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "puzzle/puzzle.h"
+
+// Set by /A or /R on the command line.
+extern bool assist_mode;
+
+// Every assist global back to its value at process start.
+void reset_assist();
+
+// --- The command line ------------------------------------------------------------------------
+
+// Notes an upper-cased argument: /A turns the assist mode on, /R too and asks for a resume.
+void note_assist_argument(const char* arg);
+// With /R: loads the solve file into the puzzle state, or ends the run with status 1 and a
+// message (no solve file, or one that cannot be read or is damaged; it is left as it is).
+void resume_or_exit();
+// Whether a loaded solve waits for the first solving screen.
+bool resume_pending();
+
+// --- Assignments -----------------------------------------------------------------------------
+
+using Assignments = std::array<char, kLetterCount>;  // per cipher letter its capital or a space
+
+Assignments current_assignments();
+// Rows 0 to 7 of the quote with every assignment undone, as F7 would save them.
+void typed_quote(char rows[kQuoteRows][kRowSize]);
+// Puts these assignments in place of the current ones, in the buffer and in the tally's
+// assignment columns (the quote is not redrawn).
+void set_assignments(const Assignments& wanted);
+
+// --- Undo history ----------------------------------------------------------------------------
+
+void clear_history();
+// Records the assignments as they were before a change.
+void record_change(const Assignments& before);
+// The last change undone (the quote is not redrawn); false when there is none.
+bool undo_change();
+std::size_t history_size();
+
+// --- Highlight -------------------------------------------------------------------------------
+
+constexpr int kHighlightColour = 0x30;  // black on cyan
+constexpr int kHighlightMono = 0x70;    // reverse video
+// Rows 0 to 6 drawn again, every occurrence of cipher letter `letter` and of its capital in the
+// highlight attribute. The hardware cursor stays where it is.
+void draw_highlighted_quote(int letter);
+
+// --- Analysis --------------------------------------------------------------------------------
+
+// The lines of the analysis window for the quote as typed.
+std::vector<std::string> analysis_lines();
+// The analysis window over the quote window until a key is pressed; the screen beneath comes
+// back as it was, and the caller puts the cursor back.
+void show_analysis();
+
+// --- The solve file --------------------------------------------------------------------------
+
+// What a solve file holds.
+struct SolveRecord {
+  std::string name;  // quote_name
+  std::string file;  // the quote file's absolute path, empty when it has none yet
+  std::string desc;
+  std::array<std::string, kQuoteLines> rows;  // each 69 bytes: the quote as typed
+  Assignments letters{};
+  int cursor = 0;  // the cipher letter under the tally cursor
+};
+
+std::string encode_solve(const SolveRecord& record);
+// The record, or nothing when the text is not a complete, well-formed solve file; `line` then
+// tells the first line that is wrong.
+std::optional<SolveRecord> decode_solve(std::string_view text, int* line = nullptr);
+
+// $XDG_STATE_HOME/korvanex/solve, or ~/.local/state/korvanex/solve; empty when neither is known.
+std::string solve_file_path();
+// The solve in progress as a record.
+SolveRecord current_solve(int cursor);
+// Writes the solve in progress when it differs from what was last written; a failure is tried
+// again at the next call. True when the file holds the solve.
+bool save_solve(int cursor);
+
+// --- Hooks of the solving screen -------------------------------------------------------------
+
+// At the start of solving, after the plain start: a pending resume put in place, the history
+// emptied. Returns the current letter.
+int assist_solve_start(int current);
+// Keys the assist mode handles itself (F2, Backspace); true when the key was one of them.
+bool assist_key(int key);
+// After a key's handling: a change of the assignments recorded (F10 empties the history).
+void assist_key_done(int key, const Assignments& before);
+// After the end-of-key step: the highlight drawn.
+void assist_end_of_key(int current);
+// Before waiting for a key: the screen shown, then the solve file written.
+void assist_before_wait(int current);
+// Leaving the solving screen: the highlight removed.
+void assist_solve_end();

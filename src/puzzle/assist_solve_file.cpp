@@ -1,0 +1,185 @@
+// The solve file: a small text file that holds any byte of the quote.
+//
+//   KORVANEX SOLVE 1
+//   name "KORVANEX.001"
+//   file "/home/someone/quotes/KORVANEX.001"
+//   desc "A description"
+//   row "<69 bytes of row 0>"        (seven row lines, rows 0 to 6)
+//   letters ....E..............T......
+//   cursor q
+//
+// Quoted values hold the printable ASCII characters as they are, except that a double quote
+// is written \" and a backslash \\; every other byte is \xHH. letters gives, for the cipher
+// letters a to z in order, the capital assigned or a point. Every line ends with a line feed;
+// nothing else may follow.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "puzzle/assist.h"
+
+namespace {
+
+constexpr const char* kHeader = "KORVANEX SOLVE 1";
+constexpr std::size_t kNameLimit = kQuoteNameSize - 1;
+constexpr std::size_t kDescLimit = kDescSize - 1;
+constexpr std::size_t kRowBytes = kRowTerminator;  // columns 0 to 68
+constexpr char kNoLetter = '.';
+
+void quoted(std::string& out, std::string_view bytes) {
+  out += '"';
+  for (unsigned char c : bytes) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c <= 0x7E) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  out += '"';
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::optional<std::string> unquoted(std::string_view v) {
+  if (v.size() < 2 || v.front() != '"' || v.back() != '"') return std::nullopt;
+  v = v.substr(1, v.size() - 2);
+  std::string out;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const auto c = static_cast<unsigned char>(v[i]);
+    if (c < 0x20 || c > 0x7E || c == '"') return std::nullopt;
+    if (c != '\\') {
+      out += static_cast<char>(c);
+      continue;
+    }
+    if (++i == v.size()) return std::nullopt;
+    if (v[i] == '"' || v[i] == '\\') {
+      out += v[i];
+    } else if (v[i] == 'x' && i + 2 < v.size() && hex_digit(v[i + 1]) >= 0 &&
+               hex_digit(v[i + 2]) >= 0) {
+      out += static_cast<char>(hex_digit(v[i + 1]) * 16 + hex_digit(v[i + 2]));
+      i += 2;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+// The lines of a text that ends with a line feed; nothing when it does not.
+std::optional<std::vector<std::string_view>> lines_of(std::string_view text) {
+  if (text.empty() || text.back() != '\n') return std::nullopt;
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// The value of a line "key value", or nothing when the line has another key.
+std::optional<std::string_view> value_of(std::string_view line, std::string_view key) {
+  if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ' ')
+    return std::nullopt;
+  return line.substr(key.size() + 1);
+}
+
+std::optional<std::string> quoted_value(std::string_view line, std::string_view key,
+                                        std::size_t limit) {
+  auto v = value_of(line, key);
+  if (!v) return std::nullopt;
+  auto s = unquoted(*v);
+  if (!s || s->size() > limit) return std::nullopt;
+  return s;
+}
+
+bool has_zero_byte(const std::string& s) { return s.find('\0') != std::string::npos; }
+
+}  // namespace
+
+std::string encode_solve(const SolveRecord& r) {
+  std::string out = kHeader;
+  out += "\nname ";
+  quoted(out, r.name);
+  out += "\nfile ";
+  quoted(out, r.file);
+  out += "\ndesc ";
+  quoted(out, r.desc);
+  for (const std::string& row : r.rows) {
+    out += "\nrow ";
+    quoted(out, row);
+  }
+  out += "\nletters ";
+  for (char c : r.letters) out += c == ' ' ? kNoLetter : c;
+  out += "\ncursor ";
+  out += static_cast<char>('a' + r.cursor);
+  out += '\n';
+  return out;
+}
+
+std::optional<SolveRecord> decode_solve(std::string_view text, int* bad_line) {
+  int at = 1;
+  auto fail = [&]() -> std::optional<SolveRecord> {
+    if (bad_line != nullptr) *bad_line = at;
+    return std::nullopt;
+  };
+  auto lines = lines_of(text);
+  if (!lines) {
+    at = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    return fail();
+  }
+  const std::vector<std::string_view>& l = *lines;
+  auto line = [&](std::size_t i) -> std::string_view {
+    at = static_cast<int>(i) + 1;
+    return i < l.size() ? l[i] : std::string_view{};
+  };
+
+  SolveRecord r;
+  if (line(0) != kHeader) return fail();
+  auto name = quoted_value(line(1), "name", kNameLimit);
+  if (!name || name->empty() || has_zero_byte(*name)) return fail();
+  r.name = *name;
+  auto file = quoted_value(line(2), "file", SIZE_MAX);
+  if (!file || has_zero_byte(*file) || (!file->empty() && file->front() != '/')) return fail();
+  r.file = *file;
+  auto desc = quoted_value(line(3), "desc", kDescLimit);
+  if (!desc || has_zero_byte(*desc)) return fail();
+  r.desc = *desc;
+  for (int i = 0; i < kQuoteLines; ++i) {
+    auto row = quoted_value(line(4 + static_cast<std::size_t>(i)), "row", kRowBytes);
+    if (!row || row->size() != kRowBytes) return fail();
+    r.rows[static_cast<std::size_t>(i)] = *row;
+  }
+  auto letters = value_of(line(11), "letters");
+  if (!letters || letters->size() != kLetterCount) return fail();
+  bool taken[kLetterCount] = {};
+  for (int i = 0; i < kLetterCount; ++i) {
+    char c = (*letters)[static_cast<std::size_t>(i)];
+    if (c == kNoLetter) {
+      r.letters[static_cast<std::size_t>(i)] = ' ';
+      continue;
+    }
+    // A capital stands for at most one cipher letter.
+    if (c < 'A' || c > 'Z' || taken[c - 'A']) return fail();
+    taken[c - 'A'] = true;
+    r.letters[static_cast<std::size_t>(i)] = c;
+  }
+  auto cursor = value_of(line(12), "cursor");
+  if (!cursor || cursor->size() != 1 || (*cursor)[0] < 'a' || (*cursor)[0] > 'z') return fail();
+  r.cursor = (*cursor)[0] - 'a';
+  if (l.size() != 13) {
+    at = 14;
+    return fail();
+  }
+  return r;
+}
