@@ -7,12 +7,16 @@ namespace pc {
 namespace {
 console::KeyQueue g_keys;
 bool g_keys_watched = false;
+void (*g_wait_task)() = nullptr;
 }  // namespace
 
 void detail::reset_keyboard() {
   g_keys.clear();
   g_keys_watched = false;
+  g_wait_task = nullptr;
 }
+
+void before_next_wait(void (*task)()) { g_wait_task = task; }
 
 console::KeyQueue& detail::key_queue() { return g_keys; }
 
@@ -29,8 +33,11 @@ bool key_waiting() {
 }
 
 std::uint16_t read_key() {
+  void (*task)() = g_wait_task;
+  g_wait_task = nullptr;
   if (g_keys.empty()) {
     present();
+    if (task != nullptr) task();
     while (g_keys.empty()) attached_console().wait_keys(g_keys, std::nullopt);
   }
   std::uint16_t key = g_keys.front();

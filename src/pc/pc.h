@@ -37,6 +37,9 @@ void present_frame();
 bool key_waiting();
 // The next key, waiting for one. Screen memory is shown before the wait.
 std::uint16_t read_key();
+// Runs `task` once, after the screen is shown, when the next read_key has to wait for a key; a
+// key that is already there drops it. For work that should not delay what the person sees.
+void before_next_wait(void (*task)());
 
 // --- Timer -----------------------------------------------------------------------------------
 // The BIOS tick word (ticks since midnight at 1193182 / 65536 Hz, low 16 bits). Reading it again

@@ -101,7 +101,7 @@ bool assist_key(int key);
 void assist_key_done(int key, const Assignments& before);
 // After the end-of-key step: the highlight drawn.
 void assist_end_of_key(int current);
-// Before waiting for a key: the screen shown, then the solve file written.
+// Before waiting for a key: the solve file written once the screen has been shown.
 void assist_before_wait(int current);
 // Leaving the solving screen: the highlight removed.
 void assist_solve_end();

@@ -28,6 +28,7 @@ std::string g_written;
 std::string g_file_of;
 std::string g_file;
 bool g_file_known = false;
+int g_cursor = 0;  // the current letter, for the save while waiting
 
 std::string absolute_file(const std::string& name) {
   if (name == kBlankQuoteName) return "";
@@ -140,6 +141,7 @@ void reset_resume() {
   g_file_of.clear();
   g_file.clear();
   g_file_known = false;
+  g_cursor = 0;
 }
 }  // namespace assist_detail
 
@@ -250,8 +252,8 @@ void assist_key_done(int key, const Assignments& before) {
 void assist_end_of_key(int current) { draw_highlighted_quote(current); }
 
 void assist_before_wait(int current) {
-  pc::present();
-  save_solve(current);
+  g_cursor = current;
+  pc::before_next_wait([] { save_solve(g_cursor); });
 }
 
 void assist_solve_end() { redraw_quote(); }

@@ -1,0 +1,448 @@
+// The assist mode: the highlight, the analysis window, the undo history, F7 keeping the letters,
+// and the solve file with its resume.
+#include <cstdlib>
+#include <optional>
+
+#include "program_fixture.h"
+#include "puzzle/assist.h"
+#include "quotefile_fixture.h"
+#include "screen_dump.h"
+
+namespace {
+
+using namespace bios;
+using quotefile_test::read_file;
+using quotefile_test::write_file;
+namespace fs = std::filesystem;
+
+constexpr int kStripRow = 23;
+constexpr std::uint16_t kF2 = function_key(2);
+
+// XDG_STATE_HOME for the life of the object.
+class StateHome {
+ public:
+  explicit StateHome(const fs::path& path) {
+    if (const char* old = std::getenv("XDG_STATE_HOME")) old_ = old;
+    setenv("XDG_STATE_HOME", path.c_str(), 1);
+  }
+  ~StateHome() {
+    if (old_)
+      setenv("XDG_STATE_HOME", old_->c_str(), 1);
+    else
+      unsetenv("XDG_STATE_HOME");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+class AssistTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    assist_mode = true;
+    clear_quote_rows();
+  }
+
+  void open_screens(int mode = 3) {
+    v_smode(mode);
+    wn_init();
+    quote_wn = wn_open(800, 4, 6, 66, 9, 0x17, 0x1E);
+    display_abc_box();
+  }
+
+  void set_quote(int row, const char* text) {
+    std::memcpy(&quote[row][1], text, std::strlen(text));
+    len[row] = std::max(len[row], static_cast<int>(std::strlen(text)));
+    count_abc();
+  }
+
+  // The solving screen over the scripted keys and a final Esc.
+  int solve() {
+    console.push(kEsc);
+    return solve_quote();
+  }
+
+  fs::path solve_file() const { return dir.path() / "state" / "korvanex" / "solve"; }
+
+  static std::string line(int n) { return screen_text(5 + n, 8, 64); }
+  static std::string strip() { return screen_text(kStripRow, 27, 26); }
+  // Per cell of quote line `n`, from column 1, `count` cells: H where the cell is highlighted.
+  static std::string marks(int n, int count, int highlight) {
+    std::string m;
+    for (int c = 0; c < count; ++c) m += attr_at(5 + n, 8 + c) == highlight ? 'H' : '.';
+    return m;
+  }
+  static char slot_shown(char letter) {
+    int n = letter - 'a';
+    return static_cast<char>(pc::video().cells[17 + n % 4][9 + 9 * (n / 4) + 6].ch);
+  }
+
+  ScratchDir dir;
+  StateHome state{dir.path() / "state"};
+};
+
+// --- Highlight -------------------------------------------------------------------------------
+
+struct HighlightCase {
+  int mode;
+  int highlight;
+  int plain;
+};
+
+class HighlightTest : public AssistTest, public ::testing::WithParamInterface<HighlightCase> {};
+
+TEST_P(HighlightTest, FollowsMovesAssignmentsAndUndo) {
+  const auto [mode, highlight, plain] = GetParam();
+  open_screens(mode);
+  set_quote(0, "qeq eq");
+  console.push({kDown});  // q
+  console.push_text("t");
+  console.push({kDown, kUp, kSpace, kF10, kEsc});  // Esc leaves the editor, back to solving
+  std::vector<std::string> seen;
+  std::vector<std::string> text;
+  console.on_key_wait = [&](const console::ScreenMemory&) {
+    seen.push_back(marks(1, 6, highlight));
+    text.push_back(line(1).substr(0, 6));
+  };
+  solve();
+  const std::vector<std::string> want = {
+      ".H..H.",  // the cursor starts on e
+      "H.H..H",  // Down: q
+      "H.H..H",  // T assigned to q: its capitals
+      ".H..H.",  // Down: e
+      "H.H..H",  // Up: q again
+      "H.H..H",  // Space: q's cipher letters
+      "......",  // F10: the editor shows none
+      "H.H..H",  // back to solving on q
+  };
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(text[2], "TeT eT");
+  EXPECT_EQ(marks(1, 6, highlight), "......") << "Esc leaves no highlight";
+  EXPECT_EQ(marks(1, 6, plain), "HHHHHH");
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, HighlightTest,
+                         ::testing::Values(HighlightCase{3, 0x30, 0x17},
+                                           HighlightCase{7, 0x70, 0x07}));
+
+// --- Analysis --------------------------------------------------------------------------------
+
+TEST_F(AssistTest, AnalysisOfASmallQuote) {
+  open_screens();
+  set_quote(0, "xq yxx'b zq, yxx-pp;");
+  set_quote(1, "z xq'b 2 q.");
+  const std::vector<std::string> want = {
+      "Letters       6:x 4:q 2:bpyz",
+      "              ",
+      "Doubled       xx:2 pp:1",
+      "One-letter    q:1 z:1",
+      "Two-letter    pp:1 xq:1 zq:1",
+      "Three-letter  yxx:1",
+      "After '       b:2",
+      "Pairs         xq:2 xx:2 yx:2 pp:1 zq:1",
+      "Word starts   x:2 y:2 z:2 p:1 q:1",
+      "Word ends     q:3 b:2 p:1 x:1 z:1",
+      "English       E T A O I N S H R D L C U M W F G Y P B V K J X Q Z",
+  };
+  // The cipher text, whatever is assigned: no plaintext letter ever shows.
+  console.push_text("E");  // b := E
+  console.push(kF2);
+  console.push(kEnter);  // closes the window
+  std::string during, before;
+  int waits = 0;
+  console.on_key_wait = [&](const console::ScreenMemory& s) {
+    if (waits == 1) before = dump_screen(s);
+    if (waits == 2) during = text_region(s, 3, 1, 13, 78);
+    if (waits == 3) {
+      EXPECT_EQ(dump_screen(s), before) << "the screen comes back exactly";
+    }
+    ++waits;
+  };
+  EXPECT_EQ(analysis_lines(), want);
+  solve();
+  EXPECT_EQ(waits, 4);
+  EXPECT_NE(during.find("Analysis of the cipher text"), std::string::npos) << during;
+  EXPECT_NE(during.find("Pairs         xq:2 xx:2 yx:2 pp:1 zq:1"), std::string::npos) << during;
+}
+
+// --- Undo history ----------------------------------------------------------------------------
+
+TEST_F(AssistTest, BackspaceUndoesStepByStepToTheStart) {
+  open_screens();
+  set_quote(0, "abc cab");
+  console.push_text("x");  // a := X
+  console.push(kDown);
+  console.push_text("y");  // b := Y
+  console.push(kDown);
+  console.push_text("x");  // c := X, taken from a
+  console.push(kF3);
+  for (int i = 0; i < 5; ++i) console.push(kBackspace);
+  console.push({kF10, kEsc});  // a new solve: the history starts again
+  console.push_text("z");
+  console.push({kBackspace, kBackspace});
+  std::vector<std::string> seen;
+  console.on_key_wait = [&](const console::ScreenMemory&) {
+    seen.push_back(line(1).substr(0, 7) + "|" + strip().substr(0, 26));
+  };
+  solve();
+  const std::string all = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const std::string no_x = "ABCDEFGHIJKLMNOPQRSTUVW YZ";
+  const std::string no_xy = "ABCDEFGHIJKLMNOPQRSTUVW  Z";
+  const std::string no_z = "ABCDEFGHIJKLMNOPQRSTUVWXY ";
+  const std::vector<std::string> want = {
+      "abc cab|" + all,   "Xbc cXb|" + no_x,  "Xbc cXb|" + no_x,  "XYc cXY|" + no_xy,
+      "XYc cXY|" + no_xy, "aYX XaY|" + no_xy, "abc cab|" + all,   "aYX XaY|" + no_xy,
+      "XYc cXY|" + no_xy, "Xbc cXb|" + no_x,  "abc cab|" + all,   "abc cab|" + all,
+      "abc cab|" + all,   "abc cab|" + all,   "abZ Zab|" + no_z,  "abc cab|" + all,
+      "abc cab|" + all,
+  };
+  EXPECT_EQ(seen, want);  // [12] is the editor's own wait, after F10
+  EXPECT_EQ(history_size(), 0u);
+}
+
+TEST_F(AssistTest, UndoPutsBackTheTallyColumn) {
+  open_screens();
+  set_quote(0, "ab");
+  console.push_text("x");
+  console.push(kDown);
+  console.push_text("x");  // b takes X from a
+  console.push(kBackspace);
+  solve();
+  EXPECT_EQ(slot_shown('a'), 'X');
+  EXPECT_EQ(slot_shown('b'), ' ');
+  EXPECT_EQ(line(1).substr(0, 2), "Xb");
+}
+
+// --- F7 keeps the letters --------------------------------------------------------------------
+
+TEST_F(AssistTest, F7SavesTheQuoteAsTypedAndKeepsTheLetters) {
+  open_screens();
+  set_quote(0, "ab");
+  console.push_text("x");
+  console.push(kDown);
+  console.push_text("y");
+  console.push({kF7, kEnter, kBackspace});  // the description, then undo the last change
+  std::string after_f7;
+  int waits = 0;
+  console.on_key_wait = [&](const console::ScreenMemory&) {
+    if (++waits == 6) after_f7 = line(1).substr(0, 2) + "|" + strip();
+  };
+  solve();
+  EXPECT_EQ(after_f7, "XY|ABCDEFGHIJKLMNOPQRSTUVW  Z");
+  std::string file = read_file(dir.path() / "KORVANEX.001");
+  ASSERT_EQ(file.size(), kQuoteFileSize);
+  EXPECT_EQ(file.substr(kDescLength + 1, 4), " ab ");
+  // F7 is no change: Backspace takes back y.
+  EXPECT_EQ(line(1).substr(0, 2), "Xb");
+  EXPECT_EQ(slot_shown('a'), 'X');
+}
+
+// --- The solve file --------------------------------------------------------------------------
+
+SolveRecord odd_record() {
+  SolveRecord r;
+  r.name = "KORVANEX.042";
+  r.file = "/somewhere/with \"quotes\" and \\/KORVANEX.042";
+  r.desc = "Odd: \\ \" ~";
+  for (auto& row : r.rows) row = std::string(kRowTerminator, ' ');
+  r.rows[0].replace(1, 5, "uryyb");
+  const std::string odd{'\0', '\n', '\r', '\x1A', '"', '\\', '\x7F', '\x80', '\xFF', 'x'};
+  r.rows[3].replace(1, odd.size(), odd);
+  r.letters.fill(' ');
+  r.letters['u' - 'a'] = 'H';
+  r.letters['r' - 'a'] = 'E';
+  r.cursor = 'r' - 'a';
+  return r;
+}
+
+bool same(const SolveRecord& a, const SolveRecord& b) {
+  return a.name == b.name && a.file == b.file && a.desc == b.desc && a.rows == b.rows &&
+         a.letters == b.letters && a.cursor == b.cursor;
+}
+
+TEST(SolveFile, EveryByteOfARowComesBack) {
+  const SolveRecord r = odd_record();
+  const std::string text = encode_solve(r);
+  EXPECT_EQ(text.find('\0'), std::string::npos);
+  for (unsigned char c : text) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c <= 0x7E)) << int(c);
+  auto back = decode_solve(text);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(same(*back, r));
+  EXPECT_NE(text.find("\nletters .................E..H.....\n"), std::string::npos) << text;
+}
+
+struct CorruptCase {
+  const char* what;
+  std::string from, to;  // replaced in a good file; `from` empty: `to` is the whole file
+  int line;
+};
+
+std::ostream& operator<<(std::ostream& os, const CorruptCase& c) { return os << c.what; }
+
+class CorruptSolveTest : public ::testing::TestWithParam<CorruptCase> {};
+
+TEST_P(CorruptSolveTest, IsRefused) {
+  std::string text = encode_solve(odd_record());
+  const auto& c = GetParam();
+  if (c.from.empty()) {
+    text = c.to;
+  } else {
+    auto at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, c.from.size(), c.to);
+  }
+  int line = 0;
+  EXPECT_FALSE(decode_solve(text, &line)) << text;
+  EXPECT_EQ(line, c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, CorruptSolveTest,
+    ::testing::Values(
+        CorruptCase{"empty", "", "", 1}, CorruptCase{"another header", "SOLVE 1", "SOLVE 2", 1},
+        CorruptCase{"no final line feed", "cursor r\n", "cursor r", 13},
+        CorruptCase{"a line more", "cursor r\n", "cursor r\nmore\n", 14},
+        CorruptCase{"a row short", " uryyb", "uryyb", 5},
+        CorruptCase{"a row long", " uryyb", "  uryyb", 5},
+        CorruptCase{"a bad escape", "\\x0A", "\\q0A", 8},
+        CorruptCase{"a half escape", "\\x0A", "\\x0", 8},
+        CorruptCase{"a raw control byte", "\\x0A", "\t", 8},
+        CorruptCase{"no closing quote", "042\"\n", "042\n", 2},
+        CorruptCase{"a name too long", "KORVANEX.042", "KORVANEX.0421", 2},
+        CorruptCase{"a relative file", "\"/somewhere", "\"somewhere", 3},
+        CorruptCase{"a capital twice", "....E", "....H", 12},
+        CorruptCase{"a small letter assigned", "....E", "....e", 12},
+        CorruptCase{"a cursor that is no letter", "cursor r", "cursor 1", 13},
+        CorruptCase{"a missing row", "row \"    ", "desc \"    ", 6}));
+
+TEST_F(AssistTest, WrittenAfterEveryChangeAndReadBack) {
+  open_screens();
+  set_quote(0, "uryyb");
+  std::memcpy(&quote[2][1], "\x01\xFE\"", 3);
+  console.push_text("h");  // b := H
+  console.push(kDown);
+  // The file is written once the screen is shown: each wait finds the state of the one before.
+  std::vector<std::string> files;
+  console.on_key_wait = [&](const console::ScreenMemory&) {
+    files.push_back(fs::exists(solve_file()) ? read_file(solve_file()) : "none");
+  };
+  solve();
+  files.push_back(read_file(solve_file()));
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files[0], "none");
+  auto start = decode_solve(files[1]);
+  ASSERT_TRUE(start) << files[1];
+  Assignments none;
+  none.fill(' ');
+  EXPECT_EQ(start->letters, none);
+  EXPECT_EQ(start->rows[2].substr(0, 4), std::string(" \x01\xFE\""));
+  EXPECT_EQ(start->name, kBlankQuoteName);
+  auto assigned = decode_solve(files[2]);
+  ASSERT_TRUE(assigned);
+  EXPECT_EQ(assigned->letters['b' - 'a'], 'H');
+  EXPECT_EQ(assigned->rows[0].substr(0, 6), " uryyb") << "the quote as typed";
+  EXPECT_EQ(assigned->cursor, 'b' - 'a');
+  auto moved = decode_solve(files[3]);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->cursor, 'r' - 'a');
+}
+
+TEST_F(AssistTest, AFileThatCannotBeWrittenIsTriedAgainUnseen) {
+  open_screens();
+  set_quote(0, "ab");
+  write_file(dir.path() / "state", "a file where the directory would go");
+  console.push_text("x");
+  console.push(kDown);
+  console.push_text("y");
+  int waits = 0;
+  std::size_t windows = 0;
+  console.on_key_wait = [&](const console::ScreenMemory&) {
+    if (waits == 0) windows = kit::windows().size();
+    EXPECT_EQ(kit::windows().size(), windows) << "nothing is shown";
+    if (++waits == 2) fs::remove(dir.path() / "state");
+  };
+  solve();
+  auto record = decode_solve(read_file(solve_file()));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->letters[0], 'X');
+  EXPECT_EQ(record->letters[1], 'Y');
+}
+
+TEST_F(AssistTest, ResumedRunShowsTheSolve) {
+  fs::create_directories(solve_file().parent_path());
+  SolveRecord r = odd_record();
+  r.file.clear();
+  const std::string text = encode_solve(r);
+  write_file(solve_file(), text);
+  assist_mode = false;  // /R alone turns it on
+  std::string quote_row, odd_row, strip_shown;
+  char cursor_slot = 0;
+  console.on_key_wait = [&](const console::ScreenMemory& s) {
+    quote_row = line(1).substr(0, 5);
+    odd_row.assign(&quote[3][1], 10);
+    strip_shown = strip();
+    cursor_slot = static_cast<char>(s.cells[s.cursor_row][s.cursor_col].ch);
+  };
+  console.push(kEsc);
+  EXPECT_EQ(run_program({"/r"}), 0);
+  EXPECT_EQ(quote_row, "HEyyb");
+  EXPECT_EQ(odd_row, r.rows[3].substr(1, 10));
+  EXPECT_EQ(strip_shown, "ABCD FG IJKLMNOPQRSTUVWXYZ");
+  EXPECT_EQ(cursor_slot, 'E');
+  EXPECT_EQ(read_file(solve_file()), text) << "nothing changed, nothing written";
+}
+
+TEST_F(AssistTest, NoSolveToResume) {
+  EXPECT_EQ(run_program({"/R"}), 1);
+  EXPECT_EQ(console.stdout_text(), "No solve to resume.\n");
+  EXPECT_FALSE(console.started());
+}
+
+TEST_F(AssistTest, ADamagedSolveIsRefusedAndLeftAsItIs) {
+  fs::create_directories(solve_file().parent_path());
+  const std::string damaged = "KORVANEX SOLVE 1\nname \"x\n";
+  write_file(solve_file(), damaged);
+  EXPECT_EQ(run_program({"/R"}), 1);
+  EXPECT_EQ(console.stdout_text(), "Cannot resume: the solve file " + solve_file().string() +
+                                       " is damaged (line 2); it is left as it is.\n");
+  EXPECT_EQ(read_file(solve_file()), damaged);
+}
+
+TEST_F(AssistTest, WholeRunThenResume) {
+  console.push_text("uryyb");
+  console.push(kHome);
+  console.push_text("o");  // b := O
+  console.push(kEsc);
+  assist_mode = false;
+  EXPECT_EQ(run_program({"/a"}), 0);
+  reset_program_state();
+  kit::reset();
+  pc::attach(console);
+  std::string shown;
+  console.on_key_wait = [&](const console::ScreenMemory&) { shown = line(1).substr(0, 5); };
+  console.push(kEsc);
+  EXPECT_EQ(run_program({"/R"}), 0);
+  EXPECT_EQ(shown, "uryyO");
+}
+
+// --- Without /A ------------------------------------------------------------------------------
+
+TEST_F(AssistTest, PlainModeHasNoneOfIt) {
+  assist_mode = false;
+  open_screens();
+  set_quote(0, "ab");
+  console.push_text("x");
+  console.push({kF2, kBackspace});
+  std::vector<std::string> screens;
+  console.on_key_wait = [&](const console::ScreenMemory& s) { screens.push_back(dump_screen(s)); };
+  solve();
+  ASSERT_EQ(screens.size(), 4u);
+  EXPECT_EQ(screens[1], screens[2]) << "F2 does nothing";
+  EXPECT_EQ(screens[2], screens[3]) << "Backspace only redraws";
+  EXPECT_EQ(line(1).substr(0, 2), "Xb") << "Backspace undoes nothing";
+  EXPECT_EQ(marks(1, 2, 0x30), "..");
+  EXPECT_FALSE(fs::exists(dir.path() / "state"));
+}
+
+}  // namespace
