@@ -1,0 +1,172 @@
+// The assist mode in the terminal: the highlight, the analysis window, and a solve killed from
+// outside that /R takes up again.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "entry_screen.h"
+#include "pty_terminal.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBlack = 0;
+constexpr int kStripRow = 23;
+
+constexpr Position assignment_cell(char letter) {
+  return {17 + (letter - 'a') % 4, 9 + 9 * ((letter - 'a') / 4) + 6};
+}
+
+// Per cell of quote line 1 from column 1: H where it shows black on cyan.
+std::string marks(const PtyTerminal& term, int count) {
+  std::string m;
+  for (int c = 0; c < count; ++c) {
+    Position p = quote_cell(1, 1 + c);
+    m += term.fg(p.row, p.col) == kBlack && term.bg(p.row, p.col) == kCyan ? 'H' : '.';
+  }
+  return m;
+}
+
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Everything a person sees: glyphs and colours of every cell, and the cursor.
+std::string look(const PtyTerminal& term) {
+  std::string s = term.screen_text();
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c) s += std::to_string(term.fg(r, c) * 32 + term.bg(r, c)) + ",";
+  Position p = term.cursor();
+  return s + std::to_string(p.row) + ":" + std::to_string(p.col) +
+         (term.cursor_visible() ? " shown" : " hidden");
+}
+
+struct Session {
+  TempDir state;
+  Launch launch(std::vector<std::string> args) {
+    return Launch{.args = std::move(args), .env = {{"XDG_STATE_HOME", state.path().string()}}};
+  }
+  fs::path solve_file() const { return state.path() / "korvanex" / "solve"; }
+};
+
+bool to_solving(PtyTerminal& term, const std::string& quote) {
+  if (!wait_for_entry(term)) return false;
+  term.type(quote);
+  if (!term.wait_text(6, 8, quote)) return false;
+  term.key(VTERM_KEY_HOME);
+  return term.wait_text(4, 28, "<      Solve Quote     >");
+}
+
+TEST(Assist, HighlightFollowsTheCursorAndF2RestoresTheScreen) {
+  Session s;
+  PtyTerminal term(s.launch({"/a"}));
+  ASSERT_TRUE(to_solving(term, "uryyb jbeyq")) << term.screen_text();
+  // The cursor starts on b.
+  ASSERT_TRUE(term.wait_for([&] { return marks(term, 11) == "....H..H..."; }))
+      << term.screen_text();
+  term.key(VTERM_KEY_DOWN);  // e
+  ASSERT_TRUE(term.wait_for([&] {
+    return marks(term, 11) == "........H.." && term.cursor() == assignment_cell('e');
+  })) << marks(term, 11);
+  term.unichar('l');
+  ASSERT_TRUE(term.wait_text(6, 8, "uryyb jbLyq"));
+  EXPECT_EQ(marks(term, 11), "........H..");
+
+  const std::string before = look(term);
+  term.function_key(2);
+  ASSERT_TRUE(term.wait_for([&] {
+    return term.screen_text().find("Analysis of the cipher text") != std::string::npos &&
+           term.screen_text().find("Doubled       yy:1") != std::string::npos;
+  })) << term.screen_text();
+  EXPECT_EQ(term.screen_text().find("uryyb"), std::string::npos) << "the quote is covered";
+  term.unichar('q');  // any key, and only closes the window
+  ASSERT_TRUE(term.wait_for([&] { return look(term) == before; })) << term.screen_text();
+
+  term.key(VTERM_KEY_ESCAPE);
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 0) << status;
+}
+
+TEST(Assist, KilledMidSolveThenResumed) {
+  Session s;
+  {
+    PtyTerminal term(s.launch({"/A"}));
+    ASSERT_TRUE(to_solving(term, "uryyb jbeyq")) << term.screen_text();
+    term.unichar('o');  // b := O
+    term.key(VTERM_KEY_DOWN);
+    term.unichar('l');  // e := L
+    term.key(VTERM_KEY_DOWN);  // j
+    term.key(VTERM_KEY_DOWN);  // q
+    ASSERT_TRUE(term.wait_for([&] {
+      return term.text(6, 8, 11) == "uryyO jOLyq" && term.cursor() == assignment_cell('q');
+    })) << term.screen_text();
+    // The file follows the screen at once; it is looked at in short steps, since no output
+    // comes to end a wait.
+    auto saved = [&] {
+      std::string text = read_all(s.solve_file());
+      return text.find("letters .O..L") != std::string::npos &&
+             text.find("cursor q") != std::string::npos;
+    };
+    for (int i = 0; i < 250 && !saved(); ++i) term.wait_for([] { return false; }, 20ms);
+    ASSERT_TRUE(saved());
+    term.kill(SIGKILL);
+    ExitStatus status = term.wait_exit();
+    EXPECT_TRUE(status.signalled && status.signal == SIGKILL) << status;
+  }
+  PtyTerminal term(s.launch({"/r"}));
+  ASSERT_TRUE(term.wait_for([&] {
+    return term.text(4, 28, 24) == "<      Solve Quote     >" &&
+           term.text(6, 8, 11) == "uryyO jOLyq" &&
+           term.text(kStripRow, 27, 26) == "ABCDEFGHIJK MN PQRSTUVWXYZ" &&
+           term.cursor() == assignment_cell('q') && term.cursor_visible();
+  })) << term.screen_text();
+  EXPECT_EQ(term.text(18, 9, 7), " 2 b= O") << "the tally";
+  EXPECT_EQ(marks(term, 11), "..........H");
+  term.key(VTERM_KEY_BACKSPACE);  // the history starts empty: nothing to undo
+  term.unichar(' ');              // q has nothing to take back either
+  term.key(VTERM_KEY_UP);         // j
+  term.key(VTERM_KEY_UP);         // e
+  term.unichar(' ');
+  ASSERT_TRUE(term.wait_text(6, 8, "uryyO jOeyq")) << term.screen_text();
+  term.key(VTERM_KEY_BACKSPACE);
+  ASSERT_TRUE(term.wait_text(6, 8, "uryyO jOLyq")) << term.screen_text();
+  term.key(VTERM_KEY_ESCAPE);
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 0) << status;
+}
+
+TEST(Assist, ResumeRefusedBeforeTheScreenIsTakenOver) {
+  Session s;
+  struct Case {
+    const char* what;
+    const char* file;  // nullptr: none
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{"no solve file", nullptr, "No solve to resume."},
+        Case{"a damaged one", "KORVANEX SOLVE 1\nname \"x\"\n", "is damaged (line 3)"}}) {
+    SCOPED_TRACE(c.what);
+    if (c.file != nullptr) {
+      fs::create_directories(s.solve_file().parent_path());
+      std::ofstream(s.solve_file(), std::ios::binary) << c.file;
+    }
+    PtyTerminal term(s.launch({"/R"}));
+    ExitStatus status = term.wait_exit();
+    EXPECT_TRUE(status.exited && status.code == 1) << status;
+    EXPECT_NE(term.output().find(c.message), std::string::npos) << term.output();
+    EXPECT_EQ(term.output().find("\033[?1049h"), std::string::npos) << "the screen was taken over";
+    if (c.file != nullptr) {
+      EXPECT_EQ(read_all(s.solve_file()), c.file);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace e2e
