@@ -1,4 +1,5 @@
 // DOS services: program exit, the console read, drives and free space, plain output.
+#include "console/console.h"
 #include "pc/pc.h"
 #include "pc/state.h"
 

@@ -8,19 +8,15 @@
 #include <string>
 #include <string_view>
 
-#include "console/bios_keys.h"
-#include "console/console.h"
+#include "pc/bios_keys.h"
+#include "pc/console.h"
+#include "pc/screen.h"
 
 namespace pc {
 
-using console::Cell;
-using console::ScreenMemory;
-constexpr int kRows = console::kRows;
-constexpr int kCols = console::kCols;
-
 // Attach the console and reset the whole machine (screen, keyboard, timer, hardware).
-void attach(console::Console& console);
-console::Console& attached_console();
+void attach(Console& console);
+Console& attached_console();
 
 // --- Video -----------------------------------------------------------------------------------
 ScreenMemory& video();

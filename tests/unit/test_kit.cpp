@@ -89,14 +89,14 @@ TEST_F(KitTest, MoveCarriesContentsAndUncoversWhatWasBeneath) {
   paint_background();
   WINDOWPTR lower = wn_open(0, 2, 2, 30, 8, 0x17, 0x1E);
   wn_puts(lower, 3, 4, "the lower window");
-  const console::ScreenMemory lower_alone = pc::video();
+  const pc::ScreenMemory lower_alone = pc::video();
   WINDOWPTR upper = wn_open(0, 4, 10, 12, 3, 0x4F, 0x47);
   wn_puts(upper, 1, 1, "upper");
-  const console::ScreenMemory with_upper = pc::video();
+  const pc::ScreenMemory with_upper = pc::video();
 
   EXPECT_EQ(wn_move(upper, 15, 50), upper);
   // The screen without the upper window, with its 5 x 14 cells at their new place.
-  console::ScreenMemory expected = lower_alone;
+  pc::ScreenMemory expected = lower_alone;
   for (int r = 0; r < 5; ++r)
     for (int c = 0; c < 14; ++c) expected.cells[15 + r][50 + c] = with_upper.cells[4 + r][10 + c];
   EXPECT_EQ(screen(), dump_screen(expected));
@@ -244,8 +244,8 @@ TEST_F(KitTest, ExplodeShowsGrowingFramesAndEndsAsAPlainOpen) {
   wn_close(plain);
   EXPECT_EQ(console.frames(), 0);
 
-  std::vector<console::ScreenMemory> frames;
-  console.on_frame = [&](const console::ScreenMemory& s) { frames.push_back(s); };
+  std::vector<pc::ScreenMemory> frames;
+  console.on_frame = [&](const pc::ScreenMemory& s) { frames.push_back(s); };
   wn_open(800, 4, 6, 66, 9, 0x17, 0x1E);
   EXPECT_EQ(screen(), opened);
   ASSERT_GE(frames.size(), 3u);
@@ -437,7 +437,7 @@ TEST_F(FieldTest, EndKeys) {
 
 TEST_F(FieldTest, ShowsTheFieldWithItsFillAndTheCursorOnIt) {
   std::vector<std::pair<int, int>> cursors;
-  console.on_key_wait = [&](const console::ScreenMemory& s) {
+  console.on_key_wait = [&](const pc::ScreenMemory& s) {
     cursors.emplace_back(s.cursor_row, s.cursor_col);
   };
   buf = std::string("a b\0QQQQ", 8);
