@@ -6,9 +6,6 @@
 #include "puzzle/puzzle.h"
 #include "quotefile/quotefile.h"
 
-WINDOWPTR letters;
-char abc_letters[kLetterCount + 1];
-
 namespace {
 
 constexpr const char* kTitle = "<      Solve Quote     >";
