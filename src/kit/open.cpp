@@ -4,8 +4,6 @@
 namespace kit::detail {
 
 namespace {
-constexpr int kNoFramePage = 1000;
-constexpr int kExplodePage = 800;
 constexpr int kExplodeFrames = 5;  // frames shown before the window stands at full size
 
 constexpr std::uint8_t kTopLeft = 0xC9;     /* ╔ */

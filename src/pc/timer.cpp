@@ -12,18 +12,19 @@ bool g_have_last = false;
 std::uint16_t g_last = 0;
 int g_repeats = 0;  // reads in a row that found the same value
 
+}  // namespace
+
 std::uint64_t ticks_at(Nanos t) {
   auto us =
       static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(t).count());
   return us * kPitHz / kTickDivisor / 1000000;
 }
 
-// The first moment at which the tick count exceeds `ticks`.
+// A microsecond past the first whole microsecond at which the count reads `ticks`.
 Nanos start_of_tick(std::uint64_t ticks) {
   std::uint64_t us = (ticks * kTickDivisor * 1000000 + kPitHz - 1) / kPitHz;
   return std::chrono::microseconds(us + 1);
 }
-}  // namespace
 
 void detail::reset_timer() {
   g_have_last = false;

@@ -71,8 +71,8 @@ TEST_F(KitTest, ClosingRestoresTheScreenExactly) {
   paint_background();
   const std::string before = screen();
   WINDOWPTR a = wn_open(0, 3, 5, 30, 6, 0x17, 0x1E);
-  WINDOWPTR b = wn_open(1000, 5, 20, 30, 2, 0x31, 0x31);
-  WINDOWPTR c = wn_open(800, 6, 28, 10, 3, 0x4F, 0x47);
+  WINDOWPTR b = wn_open(kNoFramePage, 5, 20, 30, 2, 0x31, 0x31);
+  WINDOWPTR c = wn_open(kExplodePage, 6, 28, 10, 3, 0x4F, 0x47);
   wn_printf(a, "text in a");
   wn_puts(b, 0, 0, "text in b");
   wn_title(c, "c");
@@ -154,7 +154,7 @@ TEST_F(KitTest, FrameRowsAreAddressedAsRowMinusOneAndHeight) {
 TEST_F(KitTest, FramelessWindowIsJustItsInterior) {
   paint_background();
   const std::string before = screen();
-  WINDOWPTR wn = wn_open(1000, 23, 25, 30, 1, 0x31, 0x31);
+  WINDOWPTR wn = wn_open(kNoFramePage, 23, 25, 30, 1, 0x31, 0x31);
   ASSERT_NE(wn, nullptr);
   EXPECT_EQ(console.frames(), 0);
   wn_puts(wn, 0, 2, "abc");
@@ -246,7 +246,7 @@ TEST_F(KitTest, ExplodeShowsGrowingFramesAndEndsAsAPlainOpen) {
 
   std::vector<pc::ScreenMemory> frames;
   console.on_frame = [&](const pc::ScreenMemory& s) { frames.push_back(s); };
-  wn_open(800, 4, 6, 66, 9, 0x17, 0x1E);
+  wn_open(kExplodePage, 4, 6, 66, 9, 0x17, 0x1E);
   EXPECT_EQ(screen(), opened);
   ASSERT_GE(frames.size(), 3u);
   // Each frame shows a smaller box than the next, all centred in the final one.
@@ -267,8 +267,9 @@ TEST_F(KitTest, NonsenseSizesOpenNothing) {
     int page, row, col, width, height;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 1},   {0, 0, 0, 1, 0},     {0, 0, 0, -3, 2}, {0, 0, 0, 79, 1},
-      {0, 0, 0, 10, 24}, {1000, 0, 0, 81, 1}, {0, 24, 0, 1, 1}, {0, 0, -1, 1, 1},
+      {0, 0, 0, 0, 1},  {0, 0, 0, 1, 0},   {0, 0, 0, -3, 2},
+      {0, 0, 0, 79, 1}, {0, 0, 0, 10, 24}, {kNoFramePage, 0, 0, 81, 1},
+      {0, 24, 0, 1, 1}, {0, 0, -1, 1, 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(wn_open(c.page, c.row, c.col, c.width, c.height, 0x17, 0x17), nullptr)
@@ -276,7 +277,7 @@ TEST_F(KitTest, NonsenseSizesOpenNothing) {
   }
   EXPECT_TRUE(kit::windows().empty());
   EXPECT_NE(wn_open(0, 0, 0, 78, 23, 0x17, 0x17), nullptr);  // the whole screen
-  EXPECT_NE(wn_open(1000, 24, 0, 80, 1, 0x17, 0x17), nullptr);
+  EXPECT_NE(wn_open(kNoFramePage, 24, 0, 80, 1, 0x17, 0x17), nullptr);
 }
 
 TEST_F(KitTest, NullAndClosedHandlesAreIgnored) {
@@ -352,7 +353,7 @@ TEST_F(KitTest, CursorFollowsTheOutputPositionWhileTracking) {
   wn_sync(wn, 1);
   EXPECT_EQ(cursor(), std::make_pair(6, 14));
 
-  WINDOWPTR strip = wn_open(1000, 23, 25, 30, 1, 0x31, 0x31);
+  WINDOWPTR strip = wn_open(kNoFramePage, 23, 25, 30, 1, 0x31, 0x31);
   wn_locate(strip, 0, 2);
   EXPECT_EQ(cursor(), std::make_pair(23, 27));
 }
@@ -495,8 +496,8 @@ TEST_F(KitTest, ExitClosesEveryWindowAndPutsBackTheRecordedScreen) {
   v_locate(0, 12, 34);
   wn_init();
   const std::string recorded = screen();
-  WINDOWPTR wn = wn_open(800, 3, 3, 40, 10, 0x17, 0x1E);
-  wn_open(1000, 20, 0, 80, 2, 0x31, 0x31);
+  WINDOWPTR wn = wn_open(kExplodePage, 3, 3, 40, 10, 0x17, 0x1E);
+  wn_open(kNoFramePage, 20, 0, 80, 2, 0x31, 0x31);
   wn_printf(wn, "text");
   v_locate(0, 1, 1);
   v_wca(0, '#', 0x70, 30);  // a direct write after the recording is undone too

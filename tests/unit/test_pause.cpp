@@ -11,19 +11,11 @@ namespace {
 constexpr std::uint16_t kCtrlA = 0x1E01;
 constexpr std::uint16_t kCtrlC = 0x2E03;
 
-// The BIOS count runs at 1193182 / 65536 ticks a second since midnight.
-constexpr std::uint64_t kPitHz = 1193182, kTickDivisor = 65536;
-
-std::uint64_t ticks_at(pc::Nanos t) {
-  auto us =
-      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(t).count());
-  return us * kPitHz / kTickDivisor / 1000000;
-}
+using pc::ticks_at;
 
 // A moment just after tick `n` has begun.
 pc::Nanos within_tick(std::uint64_t n) {
-  std::uint64_t us = (n * kTickDivisor * 1000000 + kPitHz - 1) / kPitHz + 10;
-  return std::chrono::microseconds(us);
+  return pc::start_of_tick(n) + std::chrono::microseconds(9);
 }
 
 class PauseTest : public ProgramTest {

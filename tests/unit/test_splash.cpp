@@ -11,12 +11,7 @@ namespace {
 constexpr std::uint16_t kCtrlA = 0x1E01;
 constexpr std::uint8_t kTopLeft = 0xC9; /* ╔ */
 
-// The BIOS count runs at 1193182 / 65536 ticks a second since midnight.
-std::uint64_t ticks_at(pc::Nanos t) {
-  auto us =
-      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(t).count());
-  return us * 1193182 / 65536 / 1000000;
-}
+using pc::ticks_at;
 
 struct Frame {
   pc::ScreenMemory screen;
