@@ -49,7 +49,6 @@ struct TerminalConsole::Impl {
   bool deferred = false;  // asked for while keys were waiting
   ScreenMemory shown;
   bool shown_valid = false;
-  bool too_small = false;
   int top = 0;
   int left = 0;
   bool underline_cursor = false;  // the shape last sent

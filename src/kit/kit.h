@@ -9,7 +9,6 @@
 #include "pc/pc.h"
 
 struct WINDOW {
-  int page = 0;
   int row = 0;  // screen position of the frame's upper-left corner (of the interior if frameless)
   int col = 0;
   int width = 0;  // interior size

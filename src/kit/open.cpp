@@ -61,7 +61,6 @@ using namespace kit::detail;
 WINDOWPTR wn_open(int page, int row, int col, int width, int height, int atrib, int batrib) {
   auto wn = std::make_unique<WINDOW>();
   wn->framed = page < kNoFramePage;
-  wn->page = wn->framed ? (page >= kExplodePage ? page - kExplodePage : page) : page - kNoFramePage;
   wn->row = row;
   wn->col = col;
   wn->width = width;
