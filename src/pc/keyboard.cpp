@@ -5,7 +5,7 @@
 namespace pc {
 
 namespace {
-console::KeyQueue g_keys;
+KeyQueue g_keys;
 bool g_keys_watched = false;
 void (*g_wait_task)() = nullptr;
 }  // namespace
@@ -18,7 +18,7 @@ void detail::reset_keyboard() {
 
 void before_next_wait(void (*task)()) { g_wait_task = task; }
 
-console::KeyQueue& detail::key_queue() { return g_keys; }
+KeyQueue& detail::key_queue() { return g_keys; }
 
 bool detail::take_keys_watched() {
   bool watched = g_keys_watched;

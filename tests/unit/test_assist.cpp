@@ -101,7 +101,7 @@ TEST_P(HighlightTest, FollowsMovesAssignmentsAndUndo) {
   console.push({kDown, kUp, kSpace, kF10, kEsc});  // Esc leaves the editor, back to solving
   std::vector<std::string> seen;
   std::vector<std::string> text;
-  console.on_key_wait = [&](const console::ScreenMemory&) {
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
     seen.push_back(marks(1, 6, highlight));
     text.push_back(line(1).substr(0, 6));
   };
@@ -151,7 +151,7 @@ TEST_F(AssistTest, AnalysisOfASmallQuote) {
   console.push(kEnter);  // closes the window
   std::string during, before;
   int waits = 0;
-  console.on_key_wait = [&](const console::ScreenMemory& s) {
+  console.on_key_wait = [&](const pc::ScreenMemory& s) {
     if (waits == 1) before = dump_screen(s);
     if (waits == 2) during = text_region(s, 3, 1, 13, 78);
     if (waits == 3) {
@@ -182,7 +182,7 @@ TEST_F(AssistTest, BackspaceUndoesStepByStepToTheStart) {
   console.push_text("z");
   console.push({kBackspace, kBackspace});
   std::vector<std::string> seen;
-  console.on_key_wait = [&](const console::ScreenMemory&) {
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
     seen.push_back(line(1).substr(0, 7) + "|" + strip().substr(0, 26));
   };
   solve();
@@ -225,7 +225,7 @@ TEST_F(AssistTest, F7SavesTheQuoteAsTypedAndKeepsTheLetters) {
   console.push({kF7, kEnter, kBackspace});  // the description, then undo the last change
   std::string after_f7;
   int waits = 0;
-  console.on_key_wait = [&](const console::ScreenMemory&) {
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
     if (++waits == 6) after_f7 = line(1).substr(0, 2) + "|" + strip();
   };
   solve();
@@ -324,7 +324,7 @@ TEST_F(AssistTest, WrittenAfterEveryChangeAndReadBack) {
   console.push(kDown);
   // The file is written once the screen is shown: each wait finds the state of the one before.
   std::vector<std::string> files;
-  console.on_key_wait = [&](const console::ScreenMemory&) {
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
     files.push_back(fs::exists(solve_file()) ? read_file(solve_file()) : "none");
   };
   solve();
@@ -357,7 +357,7 @@ TEST_F(AssistTest, AFileThatCannotBeWrittenIsTriedAgainUnseen) {
   console.push_text("y");
   int waits = 0;
   std::size_t windows = 0;
-  console.on_key_wait = [&](const console::ScreenMemory&) {
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
     if (waits == 0) windows = kit::windows().size();
     EXPECT_EQ(kit::windows().size(), windows) << "nothing is shown";
     if (++waits == 2) fs::remove(dir.path() / "state");
@@ -378,7 +378,7 @@ TEST_F(AssistTest, ResumedRunShowsTheSolve) {
   assist_mode = false;  // /R alone turns it on
   std::string quote_row, odd_row, strip_shown;
   char cursor_slot = 0;
-  console.on_key_wait = [&](const console::ScreenMemory& s) {
+  console.on_key_wait = [&](const pc::ScreenMemory& s) {
     quote_row = line(1).substr(0, 5);
     odd_row.assign(&quote[3][1], 10);
     strip_shown = strip();
@@ -420,7 +420,7 @@ TEST_F(AssistTest, WholeRunThenResume) {
   kit::reset();
   pc::attach(console);
   std::string shown;
-  console.on_key_wait = [&](const console::ScreenMemory&) { shown = line(1).substr(0, 5); };
+  console.on_key_wait = [&](const pc::ScreenMemory&) { shown = line(1).substr(0, 5); };
   console.push(kEsc);
   EXPECT_EQ(run_program({"/R"}), 0);
   EXPECT_EQ(shown, "uryyO");
@@ -435,7 +435,7 @@ TEST_F(AssistTest, PlainModeHasNoneOfIt) {
   console.push_text("x");
   console.push({kF2, kBackspace});
   std::vector<std::string> screens;
-  console.on_key_wait = [&](const console::ScreenMemory& s) { screens.push_back(dump_screen(s)); };
+  console.on_key_wait = [&](const pc::ScreenMemory& s) { screens.push_back(dump_screen(s)); };
   solve();
   ASSERT_EQ(screens.size(), 4u);
   EXPECT_EQ(screens[1], screens[2]) << "F2 does nothing";
