@@ -89,6 +89,33 @@ void print_machine() {
               cpu_model().c_str(), u.release);
 }
 
+// The assist mode against the plain mode, both korvanex: output per key of the same scripts.
+void print_assist_output(const bench::Bench& b) {
+  const std::pair<const char*, const char*> keys[] = {
+      {"assign", "assigning"}, {"move", "Down"}, {"undo", "F3"}};
+  std::printf("\nAssist mode (/A) against the plain mode, bytes per key (median; target <= 2x):\n");
+  for (const auto& [key, label] : keys) {
+    const Series* plain = find(b.korvanex, std::string("key.solve.") + key + ".bytes");
+    const Series* assist = find(b.korvanex, std::string("key.assist.") + key + ".bytes");
+    if (plain == nullptr || assist == nullptr) {
+      std::printf("- %s: not measured\n", label);
+      continue;
+    }
+    const double p = percentile(*plain, 0.5), a = percentile(*assist, 0.5);
+    const double cp = sum(*find(b.korvanex, std::string("key.solve.") + key + ".cells"));
+    const double ca = sum(*find(b.korvanex, std::string("key.assist.") + key + ".cells"));
+    const double bp = sum(*plain), ba = sum(*assist);
+    std::printf(
+        "- %s: plain %s, assist %s, ratio %s (%s); cells changed per key %s and %s; bytes per "
+        "changed cell %s and %s\n",
+        label, fmt(p).c_str(), fmt(a).c_str(), fmt(p > 0 ? a / p : NAN).c_str(),
+        p > 0 && a / p <= 2 ? "met" : "NOT met",
+        fmt(cp / static_cast<double>(plain->size())).c_str(),
+        fmt(ca / static_cast<double>(assist->size())).c_str(), fmt(cp > 0 ? bp / cp : NAN).c_str(),
+        fmt(ca > 0 ? ba / ca : NAN).c_str());
+  }
+}
+
 void print_table(const bench::Bench& b, const bench::Options& o) {
   const Row rows[] = {
       {"Start-up to first output byte (ms)", "startup.first_byte", nullptr, {Target::kRatio, 1.5}},
@@ -107,6 +134,16 @@ void print_table(const bench::Bench& b, const bench::Options& o) {
        {Target::kRatio, 1.5}},
       {"Key latency, Down in the tally (ms)", "key.solve.move.latency"},
       {"Key latency, F3 undo all (ms)", "key.solve.undo.latency"},
+      {"Key latency, assigning a letter, assist mode (ms)",
+       "key.assist.assign.latency",
+       "key.solve.assign.latency",
+       {Target::kRatio, 1.5}},
+      {"Key latency, Down in the tally, assist mode (ms)",
+       "key.assist.move.latency",
+       "key.solve.move.latency",
+       {Target::kRatio, 1.5}},
+      {"Key latency, F3 undo all, assist mode (ms)", "key.assist.undo.latency",
+       "key.solve.undo.latency"},
       {"Key to first output byte, typing (ms)", "key.editor.type.first"},
       {"Key to first output byte, assigning (ms)", "key.solve.assign.first"},
       {"Bytes per key, typing", "key.editor.type.bytes"},
@@ -189,6 +226,7 @@ void print_table(const bench::Bench& b, const bench::Options& o) {
     std::printf("- %s: korvanex %s; reference %s\n", label, per_cell(*kb, *kc).c_str(),
                 per_cell(*rb, *rc).c_str());
   }
+  print_assist_output(b);
   for (const auto& [figures, who] :
        {std::pair{&b.korvanex, "korvanex"}, {&b.reference, "reference"}})
     for (const auto& [name, series] : figures->series)
@@ -255,6 +293,8 @@ int main(int argc, char* argv[]) {
   for (int run = 0; run < o.runs; ++run) {
     std::fprintf(stderr, "\rsession %d/%d: start-up, idle, keys   ", run + 1, o.runs);
     b.sessions(run % 2 == 0);
+    std::fprintf(stderr, "\rsession %d/%d: assist mode          ", run + 1, o.runs);
+    b.assist_session();
   }
   if (o.splashes < 0) o.splashes = o.runs;
   for (int i = 0; i < o.splashes; ++i) {

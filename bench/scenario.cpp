@@ -83,6 +83,8 @@ Bench::Bench(Options options) : options_(std::move(options)) {
   if (::mkdtemp(pattern.data()) == nullptr)
     throw std::runtime_error("cannot make a work directory");
   work_dir_ = pattern;
+  // The assist mode's solve file goes into the work directory too.
+  ::setenv("XDG_STATE_HOME", (work_dir_ + "/state").c_str(), 1);
 }
 
 Bench::~Bench() {
@@ -244,6 +246,23 @@ void Bench::sessions(bool korvanex_first) {
     run_script(s, solve_script(s), into, "solve");
     finish(s, into, who);
   }
+}
+
+void Bench::assist_session() {
+  auto s = launch(true, {"/A"});
+  if (!reach_ready(*s, true)) return;
+  run_script(*s, editor_script(*s), korvanex, "assist_editor");
+  s->send_and_settle(s->key_bytes(VTERM_KEY_HOME), std::chrono::milliseconds(options_.quiet_ms),
+                     1000ms);
+  if (!s->wait_for([&] { return korvanex_solve_ready(*s); }, 2s)) {
+    notes.push_back("korvanex /A: Home did not bring the solving screen");
+    std::fprintf(stderr, "no solving screen:\n%s", s->screen_text().c_str());
+    return;
+  }
+  run_script(*s, solve_script(*s), korvanex, "assist");
+  if (!std::filesystem::exists(work_dir_ + "/state/korvanex/solve"))
+    notes.push_back("korvanex /A: no solve file was written");
+  finish(*s, korvanex, "korvanex /A");
 }
 
 void Bench::splash() {

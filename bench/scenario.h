@@ -47,6 +47,9 @@ class Bench {
   void start_up(bool korvanex);
   // One full session of each program: start-up, idle, scripted keys, peak memory.
   void sessions(bool korvanex_first);
+  // One session of korvanex in the assist mode (/A): the same keys, the highlight following the
+  // cursor and the solve file written after every change; stage "assist".
+  void assist_session();
   // The opening splash of `korvanex help`; skipped when no splash shows.
   void splash();
 
