@@ -29,6 +29,7 @@ WINDOW* drawing_window(WINDOWPTR wn) {
 // Bytes at the output position; with `controls`, line feed and bell act instead of showing.
 void write(WINDOW& wn, const char* bytes, std::size_t count, bool controls, int atrib) {
   auto attr = static_cast<std::uint8_t>(atrib);
+  const int first_row = wn.out_row;
   for (std::size_t i = 0; i < count; ++i) {
     char ch = bytes[i];
     if (controls && ch == kLineFeed) {
@@ -41,7 +42,11 @@ void write(WINDOW& wn, const char* bytes, std::size_t count, bool controls, int 
       ++wn.out_col;
     }
   }
-  show(wn);
+  // Text within one row shows only that row.
+  if (wn.out_row == first_row)
+    show_row(wn, first_row);
+  else
+    show(wn);
   track_cursor(wn);
 }
 

@@ -67,6 +67,23 @@ void show(const WINDOW& wn) {
   paint(wn);
 }
 
+void show_row(const WINDOW& wn, int row) {
+  const auto& stack = state().stack;
+  if (stack.empty() || stack.back().get() != &wn) {
+    compose();
+    return;
+  }
+  const int r = row + frame(wn);
+  const int sr = wn.row + r;
+  if (r < 0 || r >= outer_height(wn) || sr < 0 || sr >= pc::kRows) return;
+  const int w = outer_width(wn);
+  auto& screen = pc::video();
+  for (int c = 0; c < w; ++c) {
+    int sc = wn.col + c;
+    if (sc >= 0 && sc < pc::kCols) screen.cells[sr][sc] = wn.cells[static_cast<std::size_t>(r * w + c)];
+  }
+}
+
 bool raise(WINDOW& wn) {
   auto& stack = state().stack;
   auto it = position_of(&wn);

@@ -36,6 +36,9 @@ void compose();
 // Shows a window that has just been drawn in: only its own cells when it is in front of every
 // other (as drawing brings it), else a whole composition.
 void show(const WINDOW& wn);
+// show() after writing within one row (interior coordinates, frame rows included): only that
+// row's cells when the window is in front.
+void show_row(const WINDOW& wn, int row);
 // Brings the window to the front if it is not already there; true when the order changed.
 bool raise(WINDOW& wn);
 

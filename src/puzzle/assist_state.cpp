@@ -39,10 +39,16 @@ Assignments current_assignments() {
 }
 
 void typed_quote(char rows[kQuoteRows][kRowSize]) {
-  std::memcpy(rows, quote, sizeof quote);
+  // One pass does what undoing the letters one by one would: a capital stands in one slot at
+  // most, and the cipher letters it turns into are never capitals.
+  char back[256];
+  for (int c = 0; c < 256; ++c) back[c] = static_cast<char>(c);
   for (int l = 0; l < kLetterCount; ++l)
-    if (abc[l] != ' ')
-      for (int r = 0; r < kQuoteRows; ++r) change_character(rows[r], 'a' + l, abc[l]);
+    if (abc[l] != ' ') back[static_cast<unsigned char>(abc[l])] = static_cast<char>('a' + l);
+  std::memcpy(rows, quote, sizeof quote);
+  for (int r = 0; r < kQuoteRows; ++r)
+    for (int k = 0; k < kRowSize && rows[r][k] != '\0'; ++k)
+      rows[r][k] = back[static_cast<unsigned char>(rows[r][k])];
 }
 
 void set_assignments(const Assignments& wanted) {
