@@ -39,6 +39,7 @@ std::optional<std::uint64_t> dos_free_bytes(int drive) {
 void at_signal_exit(void (*cleanup)()) { console::set_exit_cleanup(cleanup); }
 
 void dos_write_stdout(std::string_view text) { attached_console().write_stdout(text); }
+void dos_write_stderr(std::string_view text) { attached_console().write_stderr(text); }
 void dos_clear_screen() { attached_console().clear_plain(); }
 void sound_bell() { attached_console().bell(); }
 

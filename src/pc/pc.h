@@ -61,6 +61,8 @@ int dos_current_drive();
 std::optional<std::uint64_t> dos_free_bytes(int drive);
 
 void dos_write_stdout(std::string_view text);
+// Standard error: what a failure at start-up tells beyond its message.
+void dos_write_stderr(std::string_view text);
 // Called, async-signal-safely, if a signal from outside ends the program (the console has
 // restored the terminal by then); for removing temporary files.
 void at_signal_exit(void (*cleanup)());
