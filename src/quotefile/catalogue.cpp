@@ -59,8 +59,10 @@ bool list_quote_files(const std::string& dir, std::vector<QuoteFileEntry>& entri
   for (QuoteFileEntry& entry : entries) {
     std::memset(desc, 0, sizeof desc);
     std::string why;
-    entry.loads = read_quote_file(dir + "/" + entry.name, why) == kLoaded;
-    entry.text = entry.loads ? trimmed(desc) : why;
+    int result = read_quote_file(dir + "/" + entry.name, why);
+    entry.loads = result == kLoaded;
+    // Which check failed is more than a listing line has room for.
+    entry.text = entry.loads ? trimmed(desc) : result == kNotAQuoteFile ? "not a quote file" : why;
   }
   std::memcpy(desc, saved_desc, sizeof desc);
   std::memcpy(quote, saved_quote, sizeof quote);

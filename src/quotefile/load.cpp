@@ -44,8 +44,8 @@ std::string missing_mark(std::span<const std::uint8_t> bytes, std::size_t pos) {
                   bytes.size());
   else
     std::snprintf(text, sizeof text,
-                  "not a quote file: byte %zu is 0x%02X, not the end-of-description mark 0x1A",
-                  pos, bytes[pos]);
+                  "not a quote file: byte %zu is 0x%02X, not the end-of-description mark 0x1A", pos,
+                  bytes[pos]);
   return text;
 }
 
@@ -89,7 +89,8 @@ int read_quote_file(const std::string& path, std::string& why) {
   while (have < bytes.size()) {
     ssize_t got = read(fd, bytes.data() + have, bytes.size() - have);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) read_error = errno;  // a read error is no end of file: the quote would be cut short
+    if (got < 0)
+      read_error = errno;  // a read error is no end of file: the quote would be cut short
     if (got <= 0) break;
     have += static_cast<std::size_t>(got);
   }

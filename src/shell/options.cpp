@@ -1,8 +1,8 @@
 // Options of the Unix kind: --help, --version and --list, handled before the terminal is opened,
 // so they work in a pipe. Every other argument keeps its DOS meaning, except that an argument
 // beginning with "--" is refused rather than silently ignored.
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -25,8 +25,9 @@ struct Line {
 constexpr Line kArguments[] = {
     {"/Q=NAME", "load the quote file NAME at start (-Q=NAME too)"},
     {"/M", "monochrome display"},
-    {"/?", "as the first argument (or ?, HELP, /HELP, /H): the opening titles,\n"
-           "then the help screen"},
+    {"/?",
+     "as the first argument (or ?, HELP, /HELP, /H): the opening titles,\n"
+     "then the help screen"},
 };
 constexpr Line kOptions[] = {
     {"-h, --help", "show this text and exit"},
@@ -82,9 +83,9 @@ std::string printable(std::string text) {
 OptionOutcome quote_list(bool to_terminal) {
   std::vector<QuoteFileEntry> entries;
   if (!list_quote_files(".", entries))
-    return {kCannotList, "",
-            std::string("korvanex: cannot read the current directory: ") + std::strerror(errno) +
-                "\n"};
+    return {
+        kCannotList, "",
+        std::string("korvanex: cannot read the current directory: ") + std::strerror(errno) + "\n"};
   std::size_t width = 0;
   for (const auto& e : entries) width = std::max(width, e.name.size());
   std::string out;

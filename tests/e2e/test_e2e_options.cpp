@@ -76,10 +76,11 @@ TEST(CommandLine, InATerminal) {
     int status;
     const char* shows;
   };
-  for (const TermCase& c : {TermCase{"--help", 0, "Usage: korvanex "},
-                            TermCase{"-V", 0, "korvanex " KORVANEX_VERSION "\r\n"},
-                            TermCase{"--list", 0, "KORVANEX.001  First\r\nKORVANEX.002  Second\r\n"},
-                            TermCase{"--nope", 64, "korvanex: unknown option '--nope'"}}) {
+  for (const TermCase& c :
+       {TermCase{"--help", 0, "Usage: korvanex "},
+        TermCase{"-V", 0, "korvanex " KORVANEX_VERSION "\r\n"},
+        TermCase{"--list", 0, "KORVANEX.001  First\r\nKORVANEX.002  Second\r\n"},
+        TermCase{"--nope", 64, "korvanex: unknown option '--nope'"}}) {
     SCOPED_TRACE(c.arg);
     PtyTerminal term(Launch{.args = {c.arg}, .cwd = dir.path()});
     ExitStatus status = term.wait_exit();

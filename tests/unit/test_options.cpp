@@ -31,9 +31,14 @@ TEST(Options, EachDecidesOrLeavesTheRunToTheProgram) {
            Case{{"--version"}, 0, version.c_str(), ""},
            Case{{"-V"}, 0, version.c_str(), ""},
            Case{{"--list"}, 0, "", ""},
-           Case{{"--bogus"}, 64, "",
+           Case{{"--bogus"},
+                64,
+                "",
                 "korvanex: unknown option '--bogus' (korvanex --help lists the options)\n"},
-           Case{{"--"}, 64, "", "korvanex: unknown option '--' (korvanex --help lists the options)\n"},
+           Case{{"--"},
+                64,
+                "",
+                "korvanex: unknown option '--' (korvanex --help lists the options)\n"},
            Case{{"--HELP"}, 64, "", nullptr},
            Case{{"--help=x"}, 64, "", nullptr},
            Case{{"--bogus", "--help"}, 64, "", nullptr},  // the first one decides
@@ -89,8 +94,7 @@ TEST(Options, ListShowsTheQuoteFilesInNumberOrder) {
   write_file("KORVANEX.000", std::string(58, ' ') + static_cast<char>(kEndOfDesc));
   std::strcpy(desc, "kept");
 
-  const char* unreadable_7 =
-      "(unreadable: not a quote file: it ends after 5 bytes, before the end-of-description mark)";
+  const char* unreadable_7 = "(unreadable: not a quote file)";
   EXPECT_EQ(options({"--list"})->out, std::string("KORVANEX.000\t\n"
                                                   "korvanex.002\tSecond in lower case\n"
                                                   "KORVANEX.003\tBell? and tab?\n"
@@ -99,14 +103,15 @@ TEST(Options, ListShowsTheQuoteFilesInNumberOrder) {
                                           unreadable_7 +
                                           "\n"
                                           "KORVANEX.010\tTenth, with trailing spaces\n");
-  EXPECT_EQ(options({"--list"}, true)->out, std::string("KORVANEX.000\n"
-                                                        "korvanex.002  Second in lower case\n"
-                                                        "KORVANEX.003  Bell? and tab?\n"
-                                                        "KORVANEX.005  (unreadable: Is a directory)\n"
-                                                        "KORVANEX.007  ") +
-                                                unreadable_7 +
-                                                "\n"
-                                                "KORVANEX.010  Tenth, with trailing spaces\n");
+  EXPECT_EQ(options({"--list"}, true)->out,
+            std::string("KORVANEX.000\n"
+                        "korvanex.002  Second in lower case\n"
+                        "KORVANEX.003  Bell? and tab?\n"
+                        "KORVANEX.005  (unreadable: Is a directory)\n"
+                        "KORVANEX.007  ") +
+                unreadable_7 +
+                "\n"
+                "KORVANEX.010  Tenth, with trailing spaces\n");
   EXPECT_STREQ(desc, "kept") << "the listing leaves the quote buffer as it was";
 }
 

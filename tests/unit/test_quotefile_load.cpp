@@ -299,21 +299,22 @@ TEST_P(QuoteOptionCaseTest, LoadsOrEndsWithStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, QuoteOptionCaseTest,
-    ::testing::Values(OptionCase{{"/Q=QUOTE.1"}, "QUOTE.1", true},
-                      OptionCase{{"/q=quote.1"}, "QUOTE.1", true},
-                      OptionCase{{"-Q=QUOTE.1"}, "QUOTE.1", true},
-                      OptionCase{{"XQ=QUOTE.1"}, "QUOTE.1", true},
-                      OptionCase{{"/QUIET"}, "IET", true},
-                      OptionCase{{"/m", "/Q=ABCDEFGH.IJK"}, "ABCDEFGH.IJK", true},  // 12
-                      OptionCase{{"/Q=NOPE"}, "QUOTE.1", false, "NOPE: No such file or directory"},
-                      OptionCase{{"/q=nope"}, "QUOTE.1", false, "nope: No such file or directory"},
-                      OptionCase{{"/Q"}, "QUOTE.1", false, "/Q names no quote file"},
-                      OptionCase{{"/Q="}, "QUOTE.1", false, "/Q= names no quote file"},
-                      // 13 characters are refused, not cut to the 12 that name a file.
-                      OptionCase{{"/Q=ABCDEFGH.IJKL"}, "ABCDEFGH.IJK", false,
-                                 "ABCDEFGH.IJKL: name longer than 12 characters"},
-                      OptionCase{{"/Q=QUOTE.1", "/Q=NOPE"}, "QUOTE.1", false,
-                                 "NOPE: No such file or directory"}));
+    ::testing::Values(
+        OptionCase{{"/Q=QUOTE.1"}, "QUOTE.1", true}, OptionCase{{"/q=quote.1"}, "QUOTE.1", true},
+        OptionCase{{"-Q=QUOTE.1"}, "QUOTE.1", true}, OptionCase{{"XQ=QUOTE.1"}, "QUOTE.1", true},
+        OptionCase{{"/QUIET"}, "IET", true},
+        OptionCase{{"/m", "/Q=ABCDEFGH.IJK"}, "ABCDEFGH.IJK", true},  // 12
+        OptionCase{{"/Q=NOPE"}, "QUOTE.1", false, "NOPE: No such file or directory"},
+        OptionCase{{"/q=nope"}, "QUOTE.1", false, "nope: No such file or directory"},
+        OptionCase{{"/Q"}, "QUOTE.1", false, "/Q names no quote file"},
+        OptionCase{{"/Q="}, "QUOTE.1", false, "/Q= names no quote file"},
+        // 13 characters are refused, not cut to the 12 that name a file.
+        OptionCase{{"/Q=ABCDEFGH.IJKL"},
+                   "ABCDEFGH.IJK",
+                   false,
+                   "ABCDEFGH.IJKL: name longer than 12 characters"},
+        OptionCase{
+            {"/Q=QUOTE.1", "/Q=NOPE"}, "QUOTE.1", false, "NOPE: No such file or directory"}));
 
 // Standard error tells which check refused the file.
 TEST_F(QuoteOptionTest, DamagedFileEndsWithStatusOneAndTheCheckThatFailed) {
@@ -323,12 +324,14 @@ TEST_F(QuoteOptionTest, DamagedFileEndsWithStatusOneAndTheCheckThatFailed) {
   };
   for (const Case& c : {
            Case{"", "BAD: not a quote file: it is empty"},
-           Case{"too short to hold the mark",
-                "BAD: not a quote file: it ends after 26 bytes, before the end-of-description mark"},
+           Case{
+               "too short to hold the mark",
+               "BAD: not a quote file: it ends after 26 bytes, before the end-of-description mark"},
            Case{std::string(58, 'd') + "x" + std::string(552, ' '),
                 "BAD: not a quote file: byte 58 is 0x78, not the end-of-description mark 0x1A"},
-           Case{"line\nafter", "BAD: not a quote file: byte 5 is 0x61, not the end-of-description "
-                              "mark 0x1A"},
+           Case{"line\nafter",
+                "BAD: not a quote file: byte 5 is 0x61, not the end-of-description "
+                "mark 0x1A"},
        }) {
     SCOPED_TRACE(c.reason);
     reset_program_state();
