@@ -21,7 +21,8 @@ struct Line {
   std::string_view right;
 };
 
-// The arguments the full-screen program takes, then the options that end before it starts.
+// The arguments the full-screen program takes (the usage line is made from them), then the
+// options that end before it starts.
 constexpr Line kArguments[] = {
     {"/Q=NAME", "load the quote file NAME at start (-Q=NAME too)"},
     {"/M", "monochrome display"},
@@ -36,7 +37,6 @@ constexpr Line kOptions[] = {
 };
 
 constexpr std::string_view kHelpHead =
-    "Usage: korvanex [/Q=NAME] [/M] [/?]\n"
     "       korvanex --help | --version | --list\n"
     "Solve cryptoquotes by hand, full screen in a terminal of 80 x 25 or more.\n";
 constexpr std::string_view kHelpTail =
@@ -64,8 +64,12 @@ void append_table(std::string& out, std::string_view title, std::span<const Line
   }
 }
 
+// The usage line names each argument of the table, in its order.
 std::string help_text() {
-  std::string out(kHelpHead);
+  std::string out = "Usage: korvanex";
+  for (const Line& l : kArguments) out += " [" + std::string(l.left) + "]";
+  out += '\n';
+  out += kHelpHead;
   append_table(out, "\nArguments (in any case; others are ignored):\n", kArguments);
   append_table(out, "\nOptions:\n", kOptions);
   out += '\n';
