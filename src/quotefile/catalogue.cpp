@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "puzzle/puzzle.h"
+#include "puzzle/state.h"
 #include "quotefile/quotefile.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "puzzle/puzzle.h"
+#include "puzzle/state.h"
 #include "quotefile/quotefile.h"
 #include "quotefile/source.h"
 
@@ -120,3 +120,4 @@ int load_quote() {
 }
 
 const std::string& load_failure() { return g_failure; }
+void reset_load_failure() { g_failure.clear(); }
