@@ -70,7 +70,7 @@ bool write_solve_file(const std::string& text) {
 }
 
 [[noreturn]] void refuse(const std::string& message) {
-  pc::dos_write_stdout(message);
+  pc::dos_write_stderr(message);
   pc::dos_exit(1);
 }
 

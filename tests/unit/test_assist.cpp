@@ -395,7 +395,7 @@ TEST_F(AssistTest, ResumedRunShowsTheSolve) {
 
 TEST_F(AssistTest, NoSolveToResume) {
   EXPECT_EQ(run_program({"/R"}), 1);
-  EXPECT_EQ(console.stdout_text(), "No solve to resume.\n");
+  EXPECT_EQ(console.stderr_text(), "No solve to resume.\n");
   EXPECT_FALSE(console.started());
 }
 
@@ -404,7 +404,7 @@ TEST_F(AssistTest, ADamagedSolveIsRefusedAndLeftAsItIs) {
   const std::string damaged = "KORVANEX SOLVE 1\nname \"x\n";
   write_file(solve_file(), damaged);
   EXPECT_EQ(run_program({"/R"}), 1);
-  EXPECT_EQ(console.stdout_text(), "Cannot resume: the solve file " + solve_file().string() +
+  EXPECT_EQ(console.stderr_text(), "Cannot resume: the solve file " + solve_file().string() +
                                        " is damaged (line 2); it is left as it is.\n");
   EXPECT_EQ(read_file(solve_file()), damaged);
 }
