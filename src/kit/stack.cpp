@@ -80,7 +80,8 @@ void show_row(const WINDOW& wn, int row) {
   auto& screen = pc::video();
   for (int c = 0; c < w; ++c) {
     int sc = wn.col + c;
-    if (sc >= 0 && sc < pc::kCols) screen.cells[sr][sc] = wn.cells[static_cast<std::size_t>(r * w + c)];
+    if (sc >= 0 && sc < pc::kCols)
+      screen.cells[sr][sc] = wn.cells[static_cast<std::size_t>(r * w + c)];
   }
 }
 

@@ -135,9 +135,8 @@ std::vector<std::string> analysis_lines() {
 
   std::size_t used = 0;
   std::string first = fit(letter_tokens, kValueWidth, &used);
-  std::string second =
-      fit({letter_tokens.begin() + static_cast<long>(used), letter_tokens.end()}, kValueWidth,
-          nullptr);
+  std::string second = fit({letter_tokens.begin() + static_cast<long>(used), letter_tokens.end()},
+                           kValueWidth, nullptr);
   return {
       line("Letters", first),
       std::string(kLabelWidth, ' ') + second,

@@ -80,8 +80,8 @@ std::string read_solve_file(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) refuse(kNoSolve);
   auto cannot_read = [&](int error) {
-    refuse("Cannot resume: the solve file " + path + " cannot be read (" +
-           std::strerror(error) + ").\n");
+    refuse("Cannot resume: the solve file " + path + " cannot be read (" + std::strerror(error) +
+           ").\n");
   };
   if (fd < 0) cannot_read(errno);
   struct stat st {};
@@ -175,8 +175,8 @@ void resume_or_exit() {
   int line = 0;
   auto record = decode_solve(text, &line);
   if (!record)
-    refuse("Cannot resume: the solve file " + path + " is damaged (line " +
-           std::to_string(line) + "); it is left as it is.\n");
+    refuse("Cannot resume: the solve file " + path + " is damaged (line " + std::to_string(line) +
+           "); it is left as it is.\n");
   take_up(*record);
   g_pending = std::move(record);
   g_written = text;  // the file holds this solve already

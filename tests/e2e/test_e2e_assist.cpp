@@ -101,7 +101,7 @@ TEST(Assist, KilledMidSolveThenResumed) {
     ASSERT_TRUE(to_solving(term, "uryyb jbeyq")) << term.screen_text();
     term.unichar('o');  // b := O
     term.key(VTERM_KEY_DOWN);
-    term.unichar('l');  // e := L
+    term.unichar('l');         // e := L
     term.key(VTERM_KEY_DOWN);  // j
     term.key(VTERM_KEY_DOWN);  // q
     ASSERT_TRUE(term.wait_for([&] {

@@ -191,10 +191,10 @@ TEST_F(AssistTest, BackspaceUndoesStepByStepToTheStart) {
   const std::string no_xy = "ABCDEFGHIJKLMNOPQRSTUVW  Z";
   const std::string no_z = "ABCDEFGHIJKLMNOPQRSTUVWXY ";
   const std::vector<std::string> want = {
-      "abc cab|" + all,   "Xbc cXb|" + no_x,  "Xbc cXb|" + no_x,  "XYc cXY|" + no_xy,
-      "XYc cXY|" + no_xy, "aYX XaY|" + no_xy, "abc cab|" + all,   "aYX XaY|" + no_xy,
-      "XYc cXY|" + no_xy, "Xbc cXb|" + no_x,  "abc cab|" + all,   "abc cab|" + all,
-      "abc cab|" + all,   "abc cab|" + all,   "abZ Zab|" + no_z,  "abc cab|" + all,
+      "abc cab|" + all,   "Xbc cXb|" + no_x,  "Xbc cXb|" + no_x, "XYc cXY|" + no_xy,
+      "XYc cXY|" + no_xy, "aYX XaY|" + no_xy, "abc cab|" + all,  "aYX XaY|" + no_xy,
+      "XYc cXY|" + no_xy, "Xbc cXb|" + no_x,  "abc cab|" + all,  "abc cab|" + all,
+      "abc cab|" + all,   "abc cab|" + all,   "abZ Zab|" + no_z, "abc cab|" + all,
       "abc cab|" + all,
   };
   EXPECT_EQ(seen, want);  // [12] is the editor's own wait, after F10
@@ -299,22 +299,22 @@ TEST_P(CorruptSolveTest, IsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, CorruptSolveTest,
-    ::testing::Values(
-        CorruptCase{"empty", "", "", 1}, CorruptCase{"another header", "SOLVE 1", "SOLVE 2", 1},
-        CorruptCase{"no final line feed", "cursor r\n", "cursor r", 13},
-        CorruptCase{"a line more", "cursor r\n", "cursor r\nmore\n", 14},
-        CorruptCase{"a row short", " uryyb", "uryyb", 5},
-        CorruptCase{"a row long", " uryyb", "  uryyb", 5},
-        CorruptCase{"a bad escape", "\\x0A", "\\q0A", 8},
-        CorruptCase{"a half escape", "\\x0A", "\\x0", 8},
-        CorruptCase{"a raw control byte", "\\x0A", "\t", 8},
-        CorruptCase{"no closing quote", "042\"\n", "042\n", 2},
-        CorruptCase{"a name too long", "KORVANEX.042", "KORVANEX.0421", 2},
-        CorruptCase{"a relative file", "\"/somewhere", "\"somewhere", 3},
-        CorruptCase{"a capital twice", "....E", "....H", 12},
-        CorruptCase{"a small letter assigned", "....E", "....e", 12},
-        CorruptCase{"a cursor that is no letter", "cursor r", "cursor 1", 13},
-        CorruptCase{"a missing row", "row \"    ", "desc \"    ", 6}));
+    ::testing::Values(CorruptCase{"empty", "", "", 1},
+                      CorruptCase{"another header", "SOLVE 1", "SOLVE 2", 1},
+                      CorruptCase{"no final line feed", "cursor r\n", "cursor r", 13},
+                      CorruptCase{"a line more", "cursor r\n", "cursor r\nmore\n", 14},
+                      CorruptCase{"a row short", " uryyb", "uryyb", 5},
+                      CorruptCase{"a row long", " uryyb", "  uryyb", 5},
+                      CorruptCase{"a bad escape", "\\x0A", "\\q0A", 8},
+                      CorruptCase{"a half escape", "\\x0A", "\\x0", 8},
+                      CorruptCase{"a raw control byte", "\\x0A", "\t", 8},
+                      CorruptCase{"no closing quote", "042\"\n", "042\n", 2},
+                      CorruptCase{"a name too long", "KORVANEX.042", "KORVANEX.0421", 2},
+                      CorruptCase{"a relative file", "\"/somewhere", "\"somewhere", 3},
+                      CorruptCase{"a capital twice", "....E", "....H", 12},
+                      CorruptCase{"a small letter assigned", "....E", "....e", 12},
+                      CorruptCase{"a cursor that is no letter", "cursor r", "cursor 1", 13},
+                      CorruptCase{"a missing row", "row \"    ", "desc \"    ", 6}));
 
 TEST_F(AssistTest, WrittenAfterEveryChangeAndReadBack) {
   open_screens();
