@@ -89,6 +89,13 @@ SolveRecord current_solve(int cursor);
 // Writes the solve in progress when it differs from what was last written; a failure is tried
 // again at the next call. True when the file holds the solve.
 bool save_solve(int cursor);
+// save_solve once the screen has been shown, when the next key wait begins.
+void save_solve_when_waiting(int cursor);
+// At the start of a solve: the assignments and the cursor of a pending resume put in place
+// (the quote is not redrawn); nothing when there is none.
+std::optional<int> take_up_assignments();
+// The quote's file is looked up again at the next save (after F7, which may have given it one).
+void forget_quote_file();
 
 // --- Hooks of the solving screen -------------------------------------------------------------
 

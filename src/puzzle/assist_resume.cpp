@@ -207,53 +207,20 @@ bool save_solve(int cursor) {
   return true;
 }
 
-// --- Hooks of the solving screen -------------------------------------------------------------
-
-int assist_solve_start(int current) {
-  clear_history();
-  g_file_known = g_file_known && g_pending.has_value();
-  if (!g_pending) return current;
+std::optional<int> take_up_assignments() {
+  if (!g_pending) {
+    g_file_known = false;  // a new solve: its quote's file is looked up again
+    return std::nullopt;
+  }
   set_assignments(g_pending->letters);
-  current = g_pending->cursor;
+  int cursor = g_pending->cursor;
   g_pending.reset();
-  redraw_quote();
-  return current;
+  return cursor;
 }
 
-bool assist_key(int key) {
-  switch (key) {
-    case bios::function_key(2):
-      show_analysis();
-      return true;
-    case bios::kBackspace:
-      undo_change();
-      redraw_quote();
-      return true;
-    default:
-      return false;
-  }
-}
+void forget_quote_file() { g_file_known = false; }
 
-void assist_key_done(int key, const Assignments& before) {
-  if (key == bios::kF10) {
-    clear_history();
-    return;
-  }
-  if (key == bios::kF7) {
-    // The file holds the quote as typed; the letters come back on the screen.
-    set_assignments(before);
-    redraw_quote();
-    g_file_known = false;
-    return;
-  }
-  record_change(before);
-}
-
-void assist_end_of_key(int current) { draw_highlighted_quote(current); }
-
-void assist_before_wait(int current) {
-  g_cursor = current;
+void save_solve_when_waiting(int cursor) {
+  g_cursor = cursor;
   pc::before_next_wait([] { save_solve(g_cursor); });
 }
-
-void assist_solve_end() { redraw_quote(); }
