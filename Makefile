@@ -59,9 +59,10 @@ sanitize:
 	cd $(BUILD)-asan && ctest --output-on-failure -j2
 
 # The fuzz targets under libFuzzer, with the address and undefined-behaviour sanitizers, each for
-# a minute on a scratch copy of its committed corpus: the quote file parser, and the whole program
-# driven by keys. A crash is written to $(BUILD)-fuzz/ (the program's as program-crash-*): add it
-# to tests/fuzz/corpus or tests/fuzz/program_corpus. The program's target runs in a directory of
+# a minute (the small solve file reader half a minute) on a scratch copy of its committed corpus:
+# the quote file parser, the solve file reader, and the whole program driven by keys. A crash is
+# written to $(BUILD)-fuzz/ (the solve file's as solve-crash-*, the program's as program-crash-*):
+# add it to tests/fuzz/corpus, tests/fuzz/solve_corpus or tests/fuzz/program_corpus. The program's target runs in a directory of
 # its own, so its paths are absolute. The two lists keep the screen composition, which gives the
 # fuzzer nothing to learn from, from taking most of its time.
 FUZZ_DIR = $(abspath $(BUILD)-fuzz)
@@ -74,10 +75,13 @@ fuzz:
 	cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKORVANEX_FUZZ=ON \
 	  -DCMAKE_CXX_FLAGS='$(FUZZ_FLAGS)' -DCMAKE_EXE_LINKER_FLAGS='-fsanitize=address,undefined' \
 	  $(CMAKE_FLAGS)
-	cmake --build $(BUILD)-fuzz --target fuzz_quote_parser fuzz_program
+	cmake --build $(BUILD)-fuzz --target fuzz_quote_parser fuzz_solve_file fuzz_program
 	rm -rf $(BUILD)-fuzz/corpus && cp -R tests/fuzz/corpus $(BUILD)-fuzz/corpus
 	UBSAN_OPTIONS=halt_on_error=1 ./$(BUILD)-fuzz/tests/fuzz/fuzz_quote_parser \
 	  -max_total_time=60 -max_len=1024 -artifact_prefix=$(BUILD)-fuzz/ $(BUILD)-fuzz/corpus
+	rm -rf $(BUILD)-fuzz/solve_corpus && cp -R tests/fuzz/solve_corpus $(BUILD)-fuzz/solve_corpus
+	UBSAN_OPTIONS=halt_on_error=1 ./$(BUILD)-fuzz/tests/fuzz/fuzz_solve_file \
+	  -max_total_time=30 -max_len=4096 -artifact_prefix=$(BUILD)-fuzz/solve- $(BUILD)-fuzz/solve_corpus
 	rm -rf $(BUILD)-fuzz/program_corpus && cp -R tests/fuzz/program_corpus $(BUILD)-fuzz/program_corpus
 	UBSAN_OPTIONS=halt_on_error=1 $(FUZZ_DIR)/tests/fuzz/fuzz_program \
 	  -max_total_time=60 -max_len=4096 -timeout=30 -artifact_prefix=$(FUZZ_DIR)/program- \
