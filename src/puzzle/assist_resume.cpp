@@ -1,12 +1,12 @@
 // Keeping the solve in progress in the solve file, and taking it up again with /R.
 #include <fcntl.h>
+#include <linux/limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <span>
 
 #include "puzzle/assist.h"
@@ -35,9 +35,10 @@ std::string absolute_file(const std::string& name) {
   std::string path = path_to_save(name.c_str());
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return "";
-  std::error_code ec;
-  auto abs = std::filesystem::absolute(path, ec);
-  return ec ? "" : abs.string();
+  if (path.front() == '/') return path;
+  char cwd[PATH_MAX];
+  if (getcwd(cwd, sizeof cwd) == nullptr) return "";
+  return std::string(cwd) + (cwd[1] == '\0' ? "" : "/") + path;
 }
 
 // The quote's file, looked up again only when the name changes.
