@@ -50,11 +50,11 @@ Nanos local_time_of_day() {
 
 void define_colour_pairs(ColourDepth depth) {
   start_color();
-  assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  const PairColours normal = default_colours(depth);
+  assume_default_colors(normal.fg, normal.bg);
   for (int pair = 1; pair < pair_count(depth); ++pair) {
     PairColours colours = pair_colours(pair, depth);
-    init_pair(static_cast<short>(pair), static_cast<short>(colours.fg),
-              static_cast<short>(colours.bg));
+    init_extended_pair(pair, colours.fg, colours.bg);  // direct colours exceed a short
   }
 }
 
@@ -86,7 +86,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string& error) {
   Impl& impl = *console->impl_;
   impl.info = std::move(*info);
   impl.saved_modes = modes;
-  impl.depth = depth_for(impl.info.colours, impl.info.pairs);
+  impl.depth = depth_for(impl.info.colours, impl.info.pairs, impl.info.rgb);
   impl.utf8 = utf8;
   impl.clock_at_open = local_time_of_day();
   impl.monotonic_at_open = impl.monotonic();
@@ -97,12 +97,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string& error) {
 void TerminalConsole::start() {
   Impl& impl = *impl_;
   if (impl.started || impl.restored) return;
-  // The size comes from the terminal itself, never from stale LINES/COLUMNS variables.
-  use_env(FALSE);
-  use_tioctl(TRUE);
-  impl.curses = newterm(nullptr, stdout, stdin);
-  if (impl.curses == nullptr) throw std::runtime_error("the terminal cannot be set up");
-  set_term(impl.curses);
+  impl.open_screen();
   raw();
   noecho();
   nonl();
@@ -132,7 +127,9 @@ void TerminalConsole::Impl::restore() {
   term_signals::set_program_mode(false);
   if (started) {
     if (!isendwin()) endwin();
-    write_all(STDOUT_FILENO, info.shape_reset + info.show_cursor);
+    write_all(STDOUT_FILENO, info.leave_blank + (underline_cursor ? info.shape_reset : "") +
+                                 info.show_cursor);
+    underline_cursor = false;
   }
   tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
 }

@@ -43,4 +43,8 @@ class TerminalConsole final : public Console {
 // Thrown by wait_keys when the terminal has gone away (reads keep failing, no signal pending).
 struct TerminalLost {};
 
+// Thrown by wait_keys when Esc is pressed while the terminal is too small for the screen: the
+// way out the message offers. An ordinary end of the program.
+struct EndRequested {};
+
 }  // namespace console

@@ -1,5 +1,6 @@
 // The process entry: a real terminal around the program.
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "console/terminal_console.h"
@@ -8,6 +9,7 @@
 
 namespace {
 constexpr int kNoTerminal = 3;
+constexpr int kOutOfMemory = 4;
 }
 
 int main(int argc, char* argv[]) {
@@ -24,8 +26,14 @@ int main(int argc, char* argv[]) {
     korvanex_main(argc, argv);
   } catch (const pc::ProgramExit& exit) {
     status = exit.status;
+  } catch (const console::EndRequested&) {
+    status = 0;
   } catch (const console::TerminalLost&) {
     status = 128 + 1;  // as a hang-up would end it
+  } catch (const std::bad_alloc&) {
+    terminal->restore();
+    std::fputs("korvanex: out of memory\n", stderr);
+    return kOutOfMemory;
   }
   terminal->restore();
   return status;

@@ -288,6 +288,18 @@ int PtyTerminal::bg(int row, int col) const {
   return VTERM_COLOR_IS_INDEXED(&c) && !VTERM_COLOR_IS_DEFAULT_BG(&c) ? c.indexed.idx : -1;
 }
 
+namespace {
+int rgb_value(const VTermColor& c) {
+  if (!VTERM_COLOR_IS_RGB(&c) || VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c))
+    return -1;
+  return c.rgb.red << 16 | c.rgb.green << 8 | c.rgb.blue;
+}
+}  // namespace
+
+int PtyTerminal::fg_rgb(int row, int col) const { return rgb_value(cell(row, col).fg); }
+
+int PtyTerminal::bg_rgb(int row, int col) const { return rgb_value(cell(row, col).bg); }
+
 Position PtyTerminal::cursor() const {
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);

@@ -82,6 +82,9 @@ class PtyTerminal {
   std::string screen_text() const;  // every row, for failure messages
   int fg(int row, int col) const;
   int bg(int row, int col) const;
+  // A colour sent as a 24-bit value (0xRRGGBB); -1 for a palette or the default colour.
+  int fg_rgb(int row, int col) const;
+  int bg_rgb(int row, int col) const;
   Position cursor() const;
   bool cursor_visible() const { return cursor_visible_; }
   bool alt_screen() const { return alt_screen_; }
