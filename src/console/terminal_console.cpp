@@ -130,6 +130,7 @@ void TerminalConsole::Impl::restore() {
     write_all(STDOUT_FILENO, info.leave_blank + (underline_cursor ? info.shape_reset : "") +
                                  info.show_cursor);
     underline_cursor = false;
+    put_back_size_variables();
   }
   tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
 }

@@ -69,6 +69,7 @@ struct TerminalConsole::Impl {
   // terminal_size.cpp
   void open_screen();   // newterm, sized as the terminal is
   void fit_terminal();  // resize_term to the terminal's size now
+  void put_back_size_variables();  // LINES and COLUMNS as they were before open_screen()
   // Keys for the program; while the screen does not fit, none but Esc, which ends the program.
   void deliver(const std::vector<std::uint16_t>& codes, KeyQueue& keys);
   void draw_too_small();

@@ -8,10 +8,11 @@ namespace console {
 
 namespace {
 
-// No display has more: a 16K screen with a 4-pixel-wide font has about 4000 columns.
-// Larger reports are taken as false, and curses is kept from allocating cells for them.
-constexpr int kMaxRows = 1000;
-constexpr int kMaxCols = 4000;
+// About the most an 8K display shows with a 6 x 9 pixel font. curses keeps three copies of
+// every cell of its screen (about 84 bytes a cell), so this bounds it near 55 MB; a larger report
+// is taken as false and gets only what the PC screen needs, drawn from the top left.
+constexpr int kMaxRows = 500;
+constexpr int kMaxCols = 1280;
 
 std::optional<int> positive_number(const char* text) {
   if (text == nullptr) return std::nullopt;

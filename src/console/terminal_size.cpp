@@ -24,41 +24,48 @@ TermSize terminal_size_now() {
   return decide_size(reported, std::getenv("LINES"), std::getenv("COLUMNS"));
 }
 
-// An environment variable set for the life of this object, then put back as it was.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, int value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
+// curses reads its size again whenever it comes back from endwin(); with use_env on and the
+// ioctl off it takes LINES and COLUMNS, and nothing else. They are kept at the size decided
+// here while curses is in use, and put back as they were at the end.
+struct SizeVariable {
+  const char* name;
+  std::optional<std::string> original;
+  bool taken = false;
+
+  void set(int value) {
+    if (!taken) {
+      if (const char* old = std::getenv(name)) original = old;
+      taken = true;
+    }
     setenv(name, std::to_string(value).c_str(), 1);
   }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
+  void put_back() {
+    if (!taken) return;
+    if (original)
+      setenv(name, original->c_str(), 1);
     else
-      unsetenv(name_);
+      unsetenv(name);
+    taken = false;
   }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
 };
+SizeVariable g_lines{"LINES"};
+SizeVariable g_columns{"COLUMNS"};
+
+void set_curses_size(TermSize size) {
+  g_lines.set(size.rows);
+  g_columns.set(size.cols);
+}
 
 }  // namespace
 
 void TerminalConsole::Impl::open_screen() {
   terminal = terminal_size_now();
   const TermSize size = curses_size(terminal);
-  {
-    // curses takes its size from LINES and COLUMNS when told to use them, and from nowhere else
-    // when the ioctl is off: never from terminfo's default, never larger than decided.
-    ScopedEnv lines("LINES", size.rows);
-    ScopedEnv columns("COLUMNS", size.cols);
-    use_env(TRUE);
-    use_tioctl(FALSE);
-    curses = newterm(nullptr, stdout, stdin);
-  }
+  // Never terminfo's default size, never larger than decided.
+  set_curses_size(size);
+  use_env(TRUE);
+  use_tioctl(FALSE);
+  curses = newterm(nullptr, stdout, stdin);
   if (curses == nullptr) throw std::bad_alloc();  // its only failure once terminfo has the name
   set_term(curses);
   view = view_for(size);
@@ -67,8 +74,14 @@ void TerminalConsole::Impl::open_screen() {
 void TerminalConsole::Impl::fit_terminal() {
   terminal = terminal_size_now();
   const TermSize size = curses_size(terminal);
+  set_curses_size(size);
   if (resize_term(size.rows, size.cols) != OK) throw std::bad_alloc();
   view = view_for(size);
+}
+
+void TerminalConsole::Impl::put_back_size_variables() {
+  g_lines.put_back();
+  g_columns.put_back();
 }
 
 void TerminalConsole::Impl::deliver(const std::vector<std::uint16_t>& codes, KeyQueue& keys) {

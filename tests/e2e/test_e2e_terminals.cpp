@@ -1,5 +1,9 @@
 // The terminals people have: 80 x 24, smaller ones, no alternate screen, direct colour.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
 
 #include "entry_screen.h"
 #include "pty_terminal.h"
@@ -86,16 +90,38 @@ TEST(Terminals, TooSmallSaysSoAndEscEnds) {
   EXPECT_TRUE(term.cursor_shown_at_end());
 }
 
-TEST(Terminals, WithoutAnAlternateScreenTheEndLeavesItBlank) {
-  PtyTerminal term(Launch{.env = {{"TERM", "linux"}}});
-  ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
-  term.key(VTERM_KEY_ESCAPE);
-  ExitStatus status = term.wait_exit();
-  EXPECT_TRUE(status.exited && status.code == 0) << status;
-  EXPECT_EQ(term.screen_text().find_first_not_of(" \n"), std::string::npos)
-      << "something left behind:\n"
-      << term.screen_text();
-  EXPECT_EQ(term.cursor(), (Position{0, 0}));
+TEST(Terminals, WithoutAnAlternateScreenEveryEndLeavesItBlank) {
+  struct Case {
+    const char* how;
+    int signal;  // 0: a key
+  };
+  for (const Case& c : {Case{"Esc", 0}, Case{"Ctrl+C in the splash", 0}, Case{"SIGTERM", SIGTERM},
+                        Case{"SIGSEGV", SIGSEGV}}) {
+    SCOPED_TRACE(c.how);
+    const bool splash = std::string(c.how).ends_with("splash");
+    PtyTerminal term(Launch{.args = splash ? std::vector<std::string>{"/?"} : std::vector<std::string>{},
+                            .env = {{"TERM", "linux"}}});
+    if (splash) {
+      ASSERT_TRUE(term.wait_for([&] { return term.text(12, 23, 10) == "Presenting"; }))
+          << term.screen_text();
+      term.send_keys("\x03");
+    } else {
+      ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
+      if (c.signal == 0)
+        term.key(VTERM_KEY_ESCAPE);
+      else
+        term.kill(c.signal);
+    }
+    ExitStatus status = term.wait_exit();
+    EXPECT_TRUE(c.signal ? status.signalled && status.signal == c.signal
+                         : status.exited && status.code == 0)
+        << status;
+    EXPECT_EQ(term.screen_text().find_first_not_of(" \n"), std::string::npos)
+        << "something left behind:\n"
+        << term.screen_text();
+    EXPECT_EQ(term.cursor(), (Position{0, 0}));
+    EXPECT_TRUE(term.termios_restored());
+  }
 }
 
 TEST(Terminals, DirectColourShowsThePalettesColours) {
@@ -115,6 +141,42 @@ TEST(Terminals, DirectColourShowsThePalettesColours) {
     EXPECT_EQ(term.fg_rgb(3, 0), 0x5555FF) << "the background shade is light blue";
     EXPECT_EQ(term.bg_rgb(3, 0), 0x00AAAA) << "on cyan";
   }
+}
+
+// xterm's terminfo resets the shape with Se, a steady block; DECSCUSR 0 is the user's own.
+TEST(Terminals, CursorShapeIsPutBackToTheTerminalsDefault) {
+  const std::string underline = "\033[4 q", reset = "\033[0 q";
+  PtyTerminal term(Launch{.env = {{"TERM", "xterm"}}});
+  ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
+  ASSERT_TRUE(term.wait_for([&] { return term.output().find(underline) != std::string::npos; }));
+
+  // Suspended (the stop itself is discarded for a session leader): the shape goes back, and
+  // comes again when the program carries on.
+  term.kill(SIGTSTP);
+  ASSERT_TRUE(term.wait_for([&] {
+    const std::size_t back = term.output().find(reset);
+    return back != std::string::npos && term.output().find(underline, back) != std::string::npos;
+  })) << "shape not put back while suspended";
+
+  term.key(VTERM_KEY_ESCAPE);
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 0) << status;
+  const std::string& out = term.output();
+  EXPECT_GT(out.rfind(reset), out.rfind(underline)) << "the shape left changed";
+  EXPECT_EQ(out.find("\033[2 q"), std::string::npos) << "a steady block forced on the user";
+}
+
+// The largest terminal the program sizes curses for needs about 55 MB; under a 40 MB address
+// space limit that cannot be had.
+TEST(Terminals, RunningOutOfMemoryEndsWithAMessage) {
+  PtyTerminal term(Launch{.binary = "/usr/bin/prlimit",
+                          .args = {"--as=" + std::to_string(40 << 20), KORVANEX_BINARY},
+                          .rows = 500,
+                          .cols = 1280});
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 4) << status << "\n" << term.output();
+  EXPECT_NE(term.output().find("korvanex: out of memory"), std::string::npos) << term.output();
+  EXPECT_TRUE(term.termios_restored());
 }
 
 }  // namespace
