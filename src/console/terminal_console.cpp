@@ -127,8 +127,8 @@ void TerminalConsole::Impl::restore() {
   term_signals::set_program_mode(false);
   if (started) {
     if (!isendwin()) endwin();
-    write_all(STDOUT_FILENO, info.leave_blank + (underline_cursor ? info.shape_reset : "") +
-                                 info.show_cursor);
+    write_all(STDOUT_FILENO,
+              info.leave_blank + (underline_cursor ? info.shape_reset : "") + info.show_cursor);
     underline_cursor = false;
     put_back_size_variables();
   }

@@ -60,15 +60,15 @@ struct TerminalConsole::Impl {
   ScreenMemory shown;
   std::array<int, kRows> shown_rows{};  // the PC row on each row of the view
   bool shown_valid = false;
-  TermSize terminal;  // as decided from the terminal's report
-  View view;          // where the PC screen shows in the curses screen
+  TermSize terminal;              // as decided from the terminal's report
+  View view;                      // where the PC screen shows in the curses screen
   bool underline_cursor = false;  // the shape last sent
 
   int lost_reads = 0;  // reads in a row that found input announced but got none
 
   // terminal_size.cpp
-  void open_screen();   // newterm, sized as the terminal is
-  void fit_terminal();  // resize_term to the terminal's size now
+  void open_screen();              // newterm, sized as the terminal is
+  void fit_terminal();             // resize_term to the terminal's size now
   void put_back_size_variables();  // LINES and COLUMNS as they were before open_screen()
   // Keys for the program; while the screen does not fit, none but Esc, which ends the program.
   void deliver(const std::vector<std::uint16_t>& codes, KeyQueue& keys);

@@ -10,7 +10,7 @@
 namespace {
 constexpr int kNoTerminal = 3;
 constexpr int kOutOfMemory = 4;
-}
+}  // namespace
 
 int main(int argc, char* argv[]) {
   pc::set_program_path("/proc/self/exe");

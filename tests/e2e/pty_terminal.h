@@ -1,5 +1,5 @@
-// End-to-end harness: a program in an 80 x 25 pseudo-terminal behind libvterm, seen and typed at
-// as a person would, plus a plain run with no terminal at all.
+// End-to-end harness: a program in a pseudo-terminal (80 x 25 unless told) behind libvterm, seen
+// and typed at as a person would, plus a plain run with no terminal at all.
 #pragma once
 
 #include <sys/types.h>

@@ -99,8 +99,9 @@ TEST(Terminals, WithoutAnAlternateScreenEveryEndLeavesItBlank) {
                         Case{"SIGSEGV", SIGSEGV}}) {
     SCOPED_TRACE(c.how);
     const bool splash = std::string(c.how).ends_with("splash");
-    PtyTerminal term(Launch{.args = splash ? std::vector<std::string>{"/?"} : std::vector<std::string>{},
-                            .env = {{"TERM", "linux"}}});
+    PtyTerminal term(
+        Launch{.args = splash ? std::vector<std::string>{"/?"} : std::vector<std::string>{},
+               .env = {{"TERM", "linux"}}});
     if (splash) {
       ASSERT_TRUE(term.wait_for([&] { return term.text(12, 23, 10) == "Presenting"; }))
           << term.screen_text();
