@@ -37,9 +37,6 @@ struct TerminalInfo {
 // address the cursor.
 std::optional<TerminalInfo> probe_terminal(std::string& error);
 
-// Writes all of `text` to a file descriptor, as far as it accepts it.
-void write_all(int fd, std::string_view text);
-
 struct TerminalConsole::Impl {
   TerminalInfo info;
   termios saved_modes{};

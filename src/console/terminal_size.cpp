@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "console/bios_keys.h"
+#include "pc/bios_keys.h"
 #include "console/terminal_impl.h"
 
 namespace console {
