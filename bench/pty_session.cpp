@@ -75,7 +75,7 @@ int cells_differing(const ScreenLook& a, const ScreenLook& b) {
 }
 
 PtySession::PtySession(const std::string& binary, const std::vector<std::string>& args,
-                       const std::string& cwd) {
+                       const std::string& cwd, int reported_rows, int reported_cols) {
   vt_ = vterm_new(kRows, kCols);
   vterm_set_utf8(vt_, 1);
   vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 1);
@@ -92,8 +92,8 @@ PtySession::PtySession(const std::string& binary, const std::vector<std::string>
   argv.push_back(nullptr);
 
   winsize ws{};
-  ws.ws_row = kRows;
-  ws.ws_col = kCols;
+  ws.ws_row = static_cast<unsigned short>(reported_rows);
+  ws.ws_col = static_cast<unsigned short>(reported_cols);
   started_ = Clock::now();
   pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
   if (pid_ < 0) fail("forkpty");

@@ -60,9 +60,10 @@ struct KeyResult {
 
 class PtySession {
  public:
-  // Starts `binary` with `args` in `cwd`, with TERM=xterm-256color and a UTF-8 locale.
+  // Starts `binary` with `args` in `cwd`, with TERM=xterm-256color and a UTF-8 locale. The pty
+  // reports `reported_rows` x `reported_cols`; libvterm stays 80 x 25 whatever it reports.
   PtySession(const std::string& binary, const std::vector<std::string>& args,
-             const std::string& cwd);
+             const std::string& cwd, int reported_rows = kRows, int reported_cols = kCols);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;

@@ -7,7 +7,6 @@
 #include <clocale>
 #include <cstring>
 #include <ctime>
-#include <stdexcept>
 
 #include "console/terminal_impl.h"
 #include "console/terminal_signals.h"

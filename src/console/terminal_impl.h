@@ -23,11 +23,12 @@ namespace console {
 struct TerminalInfo {
   int colours = 0;
   int pairs = 0;
-  bool rgb = false;             // colours are 24-bit values
-  bool alt_screen = false;      // program mode has a screen of its own, which ending leaves
-  std::string clear;            // clears the screen and puts the cursor at the top left
-  std::string leave_blank;      // without an alternate screen: clears what the program drew
-  std::string restore;          // attributes off, cursor shape and visibility, normal screen
+  bool rgb = false;         // colours are 24-bit values
+  bool alt_screen = false;  // program mode has a screen of its own, which ending leaves
+  std::string clear;        // clears the screen and puts the cursor at the top left
+  std::string leave_blank;  // without an alternate screen: clears what the program drew
+  std::string
+      restore;  // for a crash: attributes off, normal (or cleared) screen, cursor shape, shown
   std::string shape_underline;  // empty when terminfo offers no cursor shapes
   std::string shape_reset;      // the terminal's default cursor shape
   std::string show_cursor;

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "pc/bios_keys.h"
 #include "console/terminal_impl.h"
+#include "pc/bios_keys.h"
 
 namespace console {
 
