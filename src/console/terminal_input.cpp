@@ -96,6 +96,12 @@ void TerminalConsole::Impl::sleep_frame() {
     nanosleep(&frame, nullptr);
   }
   act_on_signals();
+  // Keys typed while the screen does not fit are dropped (Esc ends the program), not kept for
+  // the next key wait.
+  if (!view.fits) {
+    KeyQueue none;
+    read_input(none);
+  }
 }
 
 void TerminalConsole::poll_keys(KeyQueue& keys) {

@@ -17,39 +17,49 @@ namespace console {
 
 namespace {
 
+// curses reads its size again whenever it comes back from endwin(); with use_env on and the
+// ioctl off it takes LINES and COLUMNS, and nothing else. They are kept at the size decided
+// here while curses is in use, and put back as they were at the end.
+class SizeVariable {
+ public:
+  explicit SizeVariable(const char* name) : name_(name) {}
+
+  void set(int value) {
+    if (!taken_) {
+      original_.reset();
+      if (const char* old = std::getenv(name_)) original_ = old;
+      taken_ = true;
+    }
+    setenv(name_, std::to_string(value).c_str(), 1);
+  }
+  // The value as the user set it, whatever curses is being told meanwhile.
+  const char* user_value() const {
+    if (!taken_) return std::getenv(name_);
+    return original_ ? original_->c_str() : nullptr;
+  }
+  void put_back() {
+    if (!taken_) return;
+    if (original_)
+      setenv(name_, original_->c_str(), 1);
+    else
+      unsetenv(name_);
+    taken_ = false;
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> original_;
+  bool taken_ = false;
+};
+SizeVariable g_lines("LINES");
+SizeVariable g_columns("COLUMNS");
+
 TermSize terminal_size_now() {
   winsize size{};
   TermSize reported;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) reported = {size.ws_row, size.ws_col};
-  return decide_size(reported, std::getenv("LINES"), std::getenv("COLUMNS"));
+  return decide_size(reported, g_lines.user_value(), g_columns.user_value());
 }
-
-// curses reads its size again whenever it comes back from endwin(); with use_env on and the
-// ioctl off it takes LINES and COLUMNS, and nothing else. They are kept at the size decided
-// here while curses is in use, and put back as they were at the end.
-struct SizeVariable {
-  const char* name;
-  std::optional<std::string> original;
-  bool taken = false;
-
-  void set(int value) {
-    if (!taken) {
-      if (const char* old = std::getenv(name)) original = old;
-      taken = true;
-    }
-    setenv(name, std::to_string(value).c_str(), 1);
-  }
-  void put_back() {
-    if (!taken) return;
-    if (original)
-      setenv(name, original->c_str(), 1);
-    else
-      unsetenv(name);
-    taken = false;
-  }
-};
-SizeVariable g_lines{"LINES"};
-SizeVariable g_columns{"COLUMNS"};
 
 void set_curses_size(TermSize size) {
   g_lines.set(size.rows);

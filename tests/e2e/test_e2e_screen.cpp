@@ -162,6 +162,11 @@ TEST(Screen, FollowsTheTerminalSize) {
            text.find("This one has 80 x 23.") != std::string::npos;
   })) << term.screen_text();
   term.type("z");
+  // Smaller still: the key, sent before, has been read by the time this is shown and handled.
+  term.resize(22, 80);
+  EXPECT_TRUE(term.wait_for([&] {
+    return term.screen_text().find("This one has 80 x 22.") != std::string::npos;
+  })) << term.screen_text();
 
   // Back to 80 x 25: the screen as it was.
   term.resize(25, 80);

@@ -73,15 +73,28 @@ TEST(Terminals, EveryScreenWorksAt80x24) {
   EXPECT_TRUE(term.cursor_shown_at_end());
 }
 
-TEST(Terminals, TooSmallSaysSoAndEscEnds) {
+TEST(Terminals, TooSmallSaysSoIgnoresKeysAndEscEnds) {
   PtyTerminal term(Launch{.rows = 20, .cols = 60});
-  ASSERT_TRUE(term.wait_for([&] {
-    const std::string text = term.screen_text();
-    return text.find("at least 80 x 24") != std::string::npos &&
-           text.find("Esc ends the program.") != std::string::npos;
-  })) << term.screen_text();
+  auto shows = [&](const std::string& text) {
+    return term.wait_for([&] { return term.screen_text().find(text) != std::string::npos; });
+  };
+  ASSERT_TRUE(shows("KORVANEX needs a terminal of at least 80 x 24 characters."))
+      << term.screen_text();
+  EXPECT_TRUE(shows("This one has 60 x 20.")) << term.screen_text();
+  EXPECT_TRUE(shows("Esc ends the program.")) << term.screen_text();
+
   term.type("x");  // other keys do nothing
   term.key(VTERM_KEY_ENTER);
+  // Still too small: the keys, sent before, are read by the time this is handled.
+  term.resize(21, 61);
+  ASSERT_TRUE(shows("This one has 61 x 21.")) << term.screen_text();
+  // Large enough: the program carries on, with nothing typed.
+  term.resize(24, 80);
+  ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
+  EXPECT_EQ(term.text(6, 7, 3), "   ") << term.screen_text();
+
+  term.resize(20, 60);
+  ASSERT_TRUE(shows("This one has 60 x 20.")) << term.screen_text();
   term.key(VTERM_KEY_ESCAPE);
   ExitStatus status = term.wait_exit();
   EXPECT_TRUE(status.exited && status.code == 0) << status << "\n" << term.screen_text();
