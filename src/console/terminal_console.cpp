@@ -7,7 +7,6 @@
 #include <clocale>
 #include <cstring>
 #include <ctime>
-#include <stdexcept>
 
 #include "console/terminal_impl.h"
 #include "console/terminal_signals.h"
@@ -101,7 +100,7 @@ void TerminalConsole::start() {
   use_env(FALSE);
   use_tioctl(TRUE);
   impl.curses = newterm(nullptr, stdout, stdin);
-  if (impl.curses == nullptr) throw std::runtime_error("the terminal cannot be set up");
+  if (impl.curses == nullptr) throw TerminalSetupFailed("the terminal cannot be set up");
   set_term(impl.curses);
   raw();
   noecho();

@@ -107,5 +107,20 @@ TEST(Exit, AlteredProgramFileStopsWithStatus2) {
   EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line expected: " << out;
 }
 
+// curses cannot set up a terminal whose screen it has no memory for: the program says so in one
+// line and ends with status 3, the terminal as it was.
+TEST(Exit, TerminalThatCannotBeSetUpEndsWithStatus3) {
+  PtyTerminal term(Launch{.binary = "/bin/sh",
+                          .args = {"-c", std::string("stty rows 5000 cols 5000; ulimit -v 300000; "
+                                                     "exec ") +
+                                             KORVANEX_BINARY}});
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 3) << status << "\n" << term.output();
+  const std::string& out = term.output();
+  EXPECT_TRUE(out.starts_with("korvanex: ")) << out;
+  EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line expected: " << out;
+  EXPECT_TRUE(term.termios_restored()) << "canonical mode or echo still off";
+}
+
 }  // namespace
 }  // namespace e2e
