@@ -94,15 +94,40 @@ void add_window(std::unique_ptr<WINDOW> wn) {
   refresh_view();
 }
 
+namespace {
+void retire(std::unique_ptr<WINDOW> wn) {
+  wn->cells = {};
+  state().closed.push_back(std::move(wn));
+}
+}  // namespace
+
+void close_all() {
+  auto& kit = state();
+  for (auto& wn : kit.stack) retire(std::move(wn));
+  kit.stack.clear();
+  refresh_view();
+}
+
+void close_window(WINDOW* wn) {
+  auto& stack = state().stack;
+  auto it = position_of(wn);
+  if (it == stack.end()) return;
+  retire(std::move(*it));
+  stack.erase(it);
+  refresh_view();
+}
+
 }  // namespace kit::detail
 
 namespace kit {
 
 const std::vector<WINDOWPTR>& windows() { return detail::state().view; }
 
+// Handles from before are forgotten too: a reset stands for a new process.
 void reset() {
   auto& kit = detail::state();
   kit.stack.clear();
+  kit.closed.clear();
   kit.view.clear();
   kit.recorded.reset();
   for (auto& row : kit.background) row.fill(detail::kBlank);
@@ -115,8 +140,7 @@ using namespace kit::detail;
 
 int wn_init() {
   auto& kit = state();
-  kit.stack.clear();
-  kit.view.clear();
+  close_all();
   kit.recorded = pc::video();
   kit.background = pc::video().cells;
   wns_mtflg = pc::video_mode() == 7 ? 7 : 0;
@@ -125,8 +149,7 @@ int wn_init() {
 
 int wn_exit() {
   auto& kit = state();
-  kit.stack.clear();
-  kit.view.clear();
+  close_all();
   if (kit.recorded) {
     auto& screen = pc::video();
     screen.cells = kit.recorded->cells;
@@ -146,8 +169,7 @@ int wn_exit() {
 int wn_close(WINDOWPTR wn) {
   WINDOW* w = find(wn);
   if (w == nullptr) return -1;
-  std::erase_if(state().stack, [w](const auto& p) { return p.get() == w; });
-  refresh_view();
+  close_window(w);
   compose();
   return 0;
 }

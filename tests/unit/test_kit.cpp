@@ -280,9 +280,12 @@ TEST_F(KitTest, NonsenseSizesOpenNothing) {
   EXPECT_NE(wn_open(kNoFramePage, 24, 0, 80, 1, 0x17, 0x17), nullptr);
 }
 
+// A closed handle stays harmless for good, also once new windows have opened after it (where
+// memory is reused, one of them would sit at its address).
 TEST_F(KitTest, NullAndClosedHandlesAreIgnored) {
   WINDOWPTR closed = wn_open(0, 2, 2, 10, 2, 0x17, 0x17);
   wn_close(closed);
+  WINDOWPTR newer = wn_open(0, 2, 2, 10, 2, 0x17, 0x17);
   const std::string before = screen();
   for (WINDOWPTR wn : {static_cast<WINDOWPTR>(nullptr), closed}) {
     EXPECT_EQ(wn_close(wn), -1);
@@ -300,6 +303,7 @@ TEST_F(KitTest, NullAndClosedHandlesAreIgnored) {
     EXPECT_EQ(wn_gtext(2, 0, 0, wn, 0, 0, "", 2, ' ', 3, buf, "", ""), -1);
   }
   EXPECT_EQ(screen(), before);
+  EXPECT_EQ(kit::windows(), std::vector<WINDOWPTR>{newer});
 }
 
 TEST_F(KitTest, DrawingBringsTheWindowToTheFront) {
