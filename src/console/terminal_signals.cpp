@@ -14,8 +14,16 @@ namespace console::term_signals {
 
 namespace {
 
-constexpr int kTerminateSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the process, sorted by how it is handled. Those sent
+// from outside are left to the key wait, which puts the terminal back and ends by the signal;
+// those that come from what the program itself runs into put it back at once. SIGKILL cannot
+// be caught, and the file-size limit is ignored so that a write past it fails (EFBIG) as any
+// failing write does. The real-time signals are requests from outside as well.
+constexpr int kTerminateSignals[] = {SIGHUP,    SIGTERM, SIGINT,   SIGQUIT, SIGUSR1,
+                                     SIGUSR2,   SIGALRM, SIGPIPE,  SIGPOLL, SIGPROF,
+                                     SIGVTALRM, SIGPWR,  SIGSTKFLT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,
+                                 SIGILL,  SIGSYS,  SIGTRAP, SIGXCPU};
 
 std::atomic<int> g_terminate{0};
 std::atomic<bool> g_stop{false};
@@ -106,12 +114,15 @@ void install(std::string_view crash_restore, const termios& modes) {
   g_modes = modes;
   if (g_wake[0] < 0 && ::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
 
-  for (int s : kTerminateSignals) {
+  auto on_request = [](int s) {
     struct sigaction inherited {};
     ::sigaction(s, nullptr, &inherited);
     if (inherited.sa_handler != SIG_IGN) set_handler(s, on_terminate, 0);  // nohup stays nohup
-  }
+  };
+  for (int s : kTerminateSignals) on_request(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) on_request(s);
   for (int s : kCrashSignals) set_handler(s, on_crash, SA_RESETHAND | SA_NODEFER);
+  set_handler(SIGXFSZ, SIG_IGN, 0);
   set_handler(SIGTSTP, on_stop, SA_RESTART);
   set_handler(SIGCONT, on_resume, SA_RESTART);
   set_handler(SIGWINCH, on_resize, SA_RESTART);

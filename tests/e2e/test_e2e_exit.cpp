@@ -20,8 +20,12 @@ TEST(Exit, EndsByEscOrSignalAndPutsTheTerminalBack) {
     const char* how;
     int signal;  // 0: the Esc key
   };
-  for (const Case& c : {Case{"Esc", 0}, Case{"SIGTERM", SIGTERM}, Case{"SIGHUP", SIGHUP},
-                        Case{"SIGINT", SIGINT}, Case{"SIGSEGV", SIGSEGV}}) {
+  // Every signal that ends a process by default and can be caught puts the terminal back: the
+  // requests to end, the crashes, and the rest (timers, user signals, limits, traps).
+  for (const Case& c :
+       {Case{"Esc", 0}, Case{"SIGTERM", SIGTERM}, Case{"SIGHUP", SIGHUP}, Case{"SIGINT", SIGINT},
+        Case{"SIGSEGV", SIGSEGV}, Case{"SIGUSR1", SIGUSR1}, Case{"SIGALRM", SIGALRM},
+        Case{"SIGXCPU", SIGXCPU}, Case{"SIGSYS", SIGSYS}}) {
     SCOPED_TRACE(c.how);
     PtyTerminal term;
     ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
