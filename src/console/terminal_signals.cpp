@@ -4,9 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <deque>
+#include <string>
 
 #include "console/console.h"
 
@@ -34,8 +35,10 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 
 int g_wake[2] = {-1, -1};
 
-char g_crash_restore[512];
-std::size_t g_crash_restore_size = 0;
+// The restore string a crash writes, whatever its length. Each install keeps its own copy and
+// publishes it whole; none is freed, since a handler may be writing an earlier one.
+std::deque<std::string> g_crash_restores;
+std::atomic<const std::string*> g_crash_restore{nullptr};
 termios g_modes{};
 
 void wake() {
@@ -58,6 +61,12 @@ void run_exit_cleanup() {
   if (auto cleanup = g_exit_cleanup) cleanup();
 }
 
+// The saved modes on standard input at once; tcsetattr is not restarted after a signal.
+void set_saved_modes() {
+  while (::tcsetattr(STDIN_FILENO, TCSANOW, &g_modes) != 0 && errno == EINTR) {
+  }
+}
+
 void default_action(int signal) {
   set_handler(signal, SIG_DFL, 0);
   sigset_t set;
@@ -68,6 +77,7 @@ void default_action(int signal) {
 }
 
 void on_terminate(int signal) {
+  const int saved = errno;
   // Outside program mode there is nothing to put back: end at once.
   if (!g_program_mode.load()) {
     run_exit_cleanup();
@@ -75,16 +85,19 @@ void on_terminate(int signal) {
   }
   g_terminate.store(signal);
   wake();
+  errno = saved;
 }
 
 void on_stop(int signal) {
+  const int saved = errno;
   if (!g_program_mode.load()) {
     default_action(signal);  // stopped here until continued
     set_handler(SIGTSTP, on_stop, SA_RESTART);
-    return;
+  } else {
+    g_stop.store(true);
+    wake();
   }
-  g_stop.store(true);
-  wake();
+  errno = saved;
 }
 
 void on_resume(int) {
@@ -98,19 +111,21 @@ void on_resize(int) {
 }
 
 void on_crash(int signal) {
+  const int saved = errno;
   if (g_program_mode.load()) {
-    write_all(STDOUT_FILENO, std::string_view(g_crash_restore, g_crash_restore_size));
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_modes);
+    if (const std::string* restore = g_crash_restore.load()) write_all(STDOUT_FILENO, *restore);
+    set_saved_modes();
   }
   run_exit_cleanup();
   default_action(signal);
+  errno = saved;
 }
 
 }  // namespace
 
 void install(std::string_view crash_restore, const termios& modes) {
-  g_crash_restore_size = std::min(crash_restore.size(), sizeof g_crash_restore);
-  std::copy_n(crash_restore.data(), g_crash_restore_size, g_crash_restore);
+  g_crash_restores.emplace_back(crash_restore);
+  g_crash_restore.store(&g_crash_restores.back());
   g_modes = modes;
   if (g_wake[0] < 0 && ::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
 
