@@ -77,16 +77,18 @@ bool raise(WINDOW& wn) {
 }
 
 bool fits(int row, int col, int outer_w, int outer_h) {
-  return row >= 0 && col >= 0 && row + outer_h <= pc::kRows && col + outer_w <= pc::kCols;
+  return row >= 0 && col >= 0 && outer_w >= 0 && outer_h >= 0 &&
+         static_cast<long long>(row) + outer_h <= pc::kRows &&
+         static_cast<long long>(col) + outer_w <= pc::kCols;
 }
 
 void track_cursor(const WINDOW& wn) {
   if (!wn.sync) return;
-  int row = wn.row + frame(wn) + wn.out_row;
-  int col = wn.col + frame(wn) + wn.out_col;
+  long long row = static_cast<long long>(wn.row) + frame(wn) + wn.out_row;
+  long long col = static_cast<long long>(wn.col) + frame(wn) + wn.out_col;
   if (row < 0 || row >= pc::kRows || col < 0 || col >= pc::kCols) return;
-  pc::video().cursor_row = row;
-  pc::video().cursor_col = col;
+  pc::video().cursor_row = static_cast<int>(row);
+  pc::video().cursor_col = static_cast<int>(col);
 }
 
 void add_window(std::unique_ptr<WINDOW> wn) {

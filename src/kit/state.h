@@ -2,7 +2,9 @@
 // operations share.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,8 +53,15 @@ int shown_attribute(int atrib);
 // The settings as at program start.
 void reset_settings();
 
+// a + b held within int: a position the caller put far past the screen stays past it instead of
+// overflowing.
+inline int add_clamped(long long a, long long b) {
+  return static_cast<int>(std::clamp<long long>(a + b, INT_MIN, INT_MAX));
+}
+
 // Thickness of the frame: 1, or 0 for a frameless window.
 inline int frame(const WINDOW& wn) { return wn.framed ? 1 : 0; }
+// Open windows fit on the screen, so their outer sizes are small.
 inline int outer_width(const WINDOW& wn) { return wn.width + 2 * frame(wn); }
 inline int outer_height(const WINDOW& wn) { return wn.height + 2 * frame(wn); }
 
