@@ -42,4 +42,5 @@ void reset_quotefile_state() {
   g_loaded_name.clear();
   g_loaded_path.clear();
   set_unnamed_temp_files(true);
+  reset_load_failure();
 }
