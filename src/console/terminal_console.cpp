@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <ctime>
@@ -131,7 +132,12 @@ void TerminalConsole::Impl::restore() {
     underline_cursor = false;
     put_back_size_variables();
   }
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
+  set_input_modes(saved_modes);
+}
+
+void set_input_modes(const termios& modes) {
+  while (tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+  }
 }
 
 Nanos TerminalConsole::Impl::monotonic() const { return clock_nanos(CLOCK_MONOTONIC); }

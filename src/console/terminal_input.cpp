@@ -70,7 +70,7 @@ void TerminalConsole::Impl::suspend() {
   if (!isendwin()) endwin();
   write_all(STDOUT_FILENO, info.leave_blank + (underline_cursor ? info.shape_reset : ""));
   underline_cursor = false;
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
+  set_input_modes(saved_modes);
 }
 
 void TerminalConsole::Impl::resume() {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -75,8 +76,12 @@ void TerminalConsole::Impl::open_screen() {
   set_curses_size(size);
   use_env(TRUE);
   use_tioctl(FALSE);
+  errno = 0;
   curses = newterm(nullptr, stdout, stdin);
-  if (curses == nullptr) throw std::bad_alloc();  // its only failure once terminfo has the name
+  if (curses == nullptr) {
+    if (errno == ENOMEM) throw std::bad_alloc();
+    throw TerminalSetupFailed("the terminal cannot be set up");
+  }
   set_term(curses);
   view = view_for(size);
 }

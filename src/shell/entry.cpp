@@ -52,7 +52,11 @@ int main(int argc, char* argv[]) {
   } catch (const std::bad_alloc&) {
     terminal->restore();
     std::fputs("korvanex: out of memory\n", stderr);
-    return kOutOfMemory;
+    status = kOutOfMemory;
+  } catch (const console::TerminalSetupFailed& failed) {
+    terminal->restore();
+    std::fprintf(stderr, "korvanex: %s\n", failed.what());
+    status = kNoTerminal;
   }
   terminal->restore();
   return status;

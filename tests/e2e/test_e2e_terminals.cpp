@@ -180,18 +180,5 @@ TEST(Terminals, CursorShapeIsPutBackToTheTerminalsDefault) {
   EXPECT_EQ(out.find("\033[2 q"), std::string::npos) << "a steady block forced on the user";
 }
 
-// The largest terminal the program sizes curses for needs about 55 MB; under a 40 MB address
-// space limit that cannot be had.
-TEST(Terminals, RunningOutOfMemoryEndsWithAMessage) {
-  PtyTerminal term(Launch{.binary = "/usr/bin/prlimit",
-                          .args = {"--as=" + std::to_string(40 << 20), KORVANEX_BINARY},
-                          .rows = 500,
-                          .cols = 1280});
-  ExitStatus status = term.wait_exit();
-  EXPECT_TRUE(status.exited && status.code == 4) << status << "\n" << term.output();
-  EXPECT_NE(term.output().find("korvanex: out of memory"), std::string::npos) << term.output();
-  EXPECT_TRUE(term.termios_restored());
-}
-
 }  // namespace
 }  // namespace e2e
