@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +15,6 @@
 #include "pc/pc.h"
 
 namespace {
-
-constexpr const char* kHiddenPrefix = "/.korvanex-save-";
 
 // The hidden temporary file's name, kept in static storage so a signal handler may remove it.
 char g_pending_temp[PATH_MAX];
@@ -98,7 +97,9 @@ bool SafeFile::create(const std::string& target, bool replace) {
     }
     if (!S_ISREG(st.st_mode)) return false;
     // A write-protected file stays as it is, although the directory would let a rename
-    // replace it.
+    // replace it: protected for everyone by its mode, root included, and for this user by
+    // what the system lets it open.
+    if ((st.st_mode & S_IWUSR) == 0) return false;
     int probe = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (probe < 0) return false;
     close(probe);
@@ -106,7 +107,11 @@ bool SafeFile::create(const std::string& target, bool replace) {
     owner_ = Owner{st.st_uid, st.st_gid};
   }
   std::string dir = directory_of(target_);
-  return (g_unnamed && create_unnamed(dir)) || create_named(dir);
+  remove_stale_temp_files(dir);
+  if (!(g_unnamed && create_unnamed(dir)) && !create_named(dir)) return false;
+  // Held while the file is ours, so that no other save takes it for a leftover.
+  flock(fd_, LOCK_EX | LOCK_NB);
+  return true;
 }
 
 bool SafeFile::create_unnamed(const std::string& dir) {
@@ -122,7 +127,7 @@ bool SafeFile::create_unnamed(const std::string& dir) {
 }
 
 bool SafeFile::create_named(const std::string& dir) {
-  std::string pattern = dir + kHiddenPrefix + "XXXXXX";
+  std::string pattern = dir + "/" + kTempFilePrefix + "XXXXXX";
   fd_ = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) return false;
   temp_ = pattern;
@@ -136,8 +141,8 @@ bool SafeFile::name_hidden() {
   static std::minstd_rand random(std::random_device{}());
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = directory_of(target_) + kHiddenPrefix;
-    for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
+    std::string name = directory_of(target_) + "/" + kTempFilePrefix;
+    for (std::size_t i = 0; i < kTempFileSuffixLength; ++i) name += kLetters[pick(random)];
     set_pending(name);
     if (link_unnamed(fd_path_, name)) {
       temp_ = name;
