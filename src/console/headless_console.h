@@ -15,7 +15,7 @@ struct ScriptExhausted : std::runtime_error {
   ScriptExhausted() : std::runtime_error("program waits for a key the script does not hold") {}
 };
 
-class HeadlessConsole final : public Console {
+class HeadlessConsole final : public pc::Console {
  public:
   HeadlessConsole();
 

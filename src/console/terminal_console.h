@@ -8,7 +8,7 @@
 
 namespace console {
 
-class TerminalConsole final : public Console {
+class TerminalConsole final : public pc::Console {
  public:
   // Checks that standard input and output are a terminal that terminfo knows; on failure returns
   // null and sets `error` to a one-line message. Installs the signal handlers. Does not yet

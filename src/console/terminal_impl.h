@@ -30,9 +30,6 @@ struct TerminalInfo {
 // address the cursor.
 std::optional<TerminalInfo> probe_terminal(std::string& error);
 
-// Writes all of `text` to a file descriptor, as far as it accepts it.
-void write_all(int fd, std::string_view text);
-
 struct TerminalConsole::Impl {
   TerminalInfo info;
   termios saved_modes{};
@@ -52,7 +49,6 @@ struct TerminalConsole::Impl {
   bool deferred = false;  // asked for while keys were waiting
   ScreenMemory shown;
   bool shown_valid = false;
-  bool too_small = false;
   int top = 0;
   int left = 0;
   bool underline_cursor = false;  // the shape last sent

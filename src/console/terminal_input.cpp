@@ -31,23 +31,19 @@ int milliseconds_until(Nanos left) {
 int TerminalConsole::Impl::read_input(KeyQueue& keys) {
   if (!started || restored) return 0;
   std::vector<TermInput> inputs;
-  bool resized = false;
   int reads = 0;
   for (;;) {
     wint_t ch = 0;
     const int kind = wget_wch(stdscr, &ch);
     if (kind == ERR) break;
     ++reads;
+    // No KEY_RESIZE comes: curses leaves SIGWINCH to the handler installed before it started.
     if (kind == KEY_CODE_YES) {
-      if (ch == KEY_RESIZE)
-        resized = true;  // curses has taken the new size already
-      else
-        inputs.push_back(curses_keys.classify(static_cast<int>(ch)));
+      inputs.push_back(curses_keys.classify(static_cast<int>(ch)));
     } else {
       inputs.push_back(TermInput::character(static_cast<char32_t>(ch)));
     }
   }
-  if (resized) repaint_all();
   // While the screen does not fit, the program sees no keys.
   if (LINES >= kRows && COLS >= kCols)
     for (std::uint16_t code : bios_codes_for_inputs(inputs)) keys.push_back(code);

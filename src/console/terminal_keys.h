@@ -52,9 +52,9 @@ struct TermInput {
 // The BIOS code of one input; nothing when the PC cannot type it.
 std::optional<std::uint16_t> bios_code_for_input(const TermInput& input);
 
-// The BIOS codes of the inputs one read of the terminal delivered, in order. An Esc followed by
-// another input in the same read is that input with Alt (a terminal's meta prefix); an Esc that
-// ends the read is the Esc key.
+// The BIOS codes of the inputs the terminal had waiting at one time (everything read until none
+// was left), in order. An Esc followed by another input in the same batch is that input with Alt
+// (a terminal's meta prefix); an Esc that ends the batch is the Esc key.
 std::vector<std::uint16_t> bios_codes_for_inputs(std::span<const TermInput> inputs);
 
 }  // namespace console

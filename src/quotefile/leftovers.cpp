@@ -21,11 +21,10 @@ bool is_temp_file_name(std::string_view name) {
   std::string_view prefix = kTempFilePrefix;
   if (name.size() != prefix.size() + kTempFileSuffixLength || !name.starts_with(prefix))
     return false;
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                     [](char c) {
-                       return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                              (c >= '0' && c <= '9');
-                     });
+  return std::all_of(
+      name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+      });
 }
 
 bool is_old_file_of_ours(const struct stat& st, std::time_t now) {
@@ -45,7 +44,8 @@ void remove_if_leftover(int dir, const char* name, std::time_t now) {
     return;
   int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
-  struct stat opened {}, again {};
+  struct stat opened {
+  }, again{};
   if (fstat(fd, &opened) == 0 && same_file(opened, named) && is_old_file_of_ours(opened, now) &&
       flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dir, name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
       same_file(again, opened))

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "puzzle/puzzle.h"
+#include "puzzle/state.h"
 #include "quotefile/quotefile.h"
 #include "quotefile/source.h"
 

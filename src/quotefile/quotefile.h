@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <span>
 
+#include "puzzle/state.h"
+
 constexpr std::size_t kDescLength = 58;    // description bytes in a file
 constexpr std::uint8_t kEndOfDesc = 0x1A;  // DOS end-of-file mark after the description
-constexpr std::size_t kRowLength = 69;     // bytes of each row in a file
-constexpr std::size_t kQuoteFileSize = kDescLength + 1 + 8 * kRowLength;  // 611
+// Every row of the buffer, the spare included, without its terminator.
+constexpr std::size_t kRowLength = kRowTerminator;
+constexpr std::size_t kQuoteFileSize = kDescLength + 1 + kQuoteRows * kRowLength;
+static_assert(kQuoteFileSize == 611);
 
 // load_quote results.
 constexpr int kLoaded = 0;
@@ -28,3 +32,6 @@ int parse_quote(std::span<const std::uint8_t> bytes);
 int save_quote();
 // Shows a save error and waits for a key.
 int save_error(int code);
+
+// What the quote file code keeps between calls, back as at process start (for tests).
+void reset_quotefile_state();

@@ -98,12 +98,12 @@ void korvanex_main(int argc, char* argv[]) {
     helper();
   }
   paint_background();
-  WINDOWPTR wtitle = wn_open(800, 0, 0, 78, 1, 0x17, 0x17);
+  WINDOWPTR wtitle = wn_open(kExplodePage, 0, 0, 78, 1, 0x17, 0x17);
   wn_puts(wtitle, 0, 28, "GLYPHWRIGHT");
 
   int not_finished = 0;
   while (not_finished != kStageEnd) {
-    quote_wn = wn_open(800, 4, 6, 66, 9, 0x17, 0x1E);
+    quote_wn = wn_open(kExplodePage, 4, 6, 66, 9, 0x17, 0x1E);
     display_abc_box();
     not_finished = enter_quote();
     // A quote without letters ends the run, even after Home.

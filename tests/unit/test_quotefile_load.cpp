@@ -255,7 +255,7 @@ class QuoteOptionTest : public LoadTest {
   // recorded there, before the end of the pass clears them.
   int run_to_first_screen(std::vector<std::string> args) {
     first_rows.clear();
-    console.on_key_wait = [this](const console::ScreenMemory&) {
+    console.on_key_wait = [this](const pc::ScreenMemory&) {
       if (!first_rows.empty()) return;
       for (int r = 0; r < kQuoteRows; ++r) first_rows.push_back(row_text(r));
       std::copy(std::begin(len), std::end(len), first_len);

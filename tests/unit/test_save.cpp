@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -25,13 +24,6 @@ constexpr int kHeadingRow = 18, kLineRow = 19, kConfirmRow = 20;
 constexpr int kInteriorCol = 9, kInteriorWidth = 62;
 constexpr int kFieldCol = 10;
 
-// The BIOS tick count of a moment: 1193182 / 65536 ticks a second since midnight.
-std::uint64_t ticks_at(console::Nanos t) {
-  auto us =
-      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(t).count());
-  return us * 1193182 / 65536 / 1000000;
-}
-
 // A hidden temporary file as a save that was killed leaves it.
 constexpr const char* kPlantedTemp = ".korvanex-save-Ab12Cd";
 
@@ -44,8 +36,8 @@ class SaveTest : public ProgramTest {
     clear_quote_rows();
     open_quote_screens();
     tally_box = region(16, 8, 6, 64);
-    console.on_key_wait = [this](const console::ScreenMemory& s) { note(s); };
-    console.on_frame = [this](const console::ScreenMemory& s) {
+    console.on_key_wait = [this](const pc::ScreenMemory& s) { note(s); };
+    console.on_frame = [this](const pc::ScreenMemory& s) {
       std::string line = text(s, kConfirmRow, kInteriorCol, kInteriorWidth);
       if (line.starts_with(" SAVED!")) confirmations.push_back(line);
     };
@@ -75,7 +67,7 @@ class SaveTest : public ProgramTest {
     std::string heading, line;
     int attributes;  // frame, then text
   };
-  void note(const console::ScreenMemory& s) {
+  void note(const pc::ScreenMemory& s) {
     std::string heading = text(s, kHeadingRow, kInteriorCol, kInteriorWidth);
     if (heading.starts_with(" An error"))
       errors.push_back({heading, text(s, kLineRow, kInteriorCol, kInteriorWidth),
@@ -91,7 +83,7 @@ class SaveTest : public ProgramTest {
     return save_quote();
   }
 
-  static std::string text(const console::ScreenMemory& s, int row, int col, int count) {
+  static std::string text(const pc::ScreenMemory& s, int row, int col, int count) {
     std::string out;
     for (int c = col; c < col + count; ++c) out += static_cast<char>(s.cells[row][c].ch);
     return out;
@@ -212,7 +204,7 @@ TEST_F(SaveTest, DescriptionWindowAndConfirmation) {
   set_line(0, "ab");
   std::string shown;
   int attributes = 0;
-  console.on_key_wait = [&](const console::ScreenMemory& s) {
+  console.on_key_wait = [&](const pc::ScreenMemory& s) {
     shown = region(16, 8, 6, 64);
     attributes = s.cells[16][8].attr << 16 | s.cells[18][9].attr << 8 | s.cells[19][kFieldCol].attr;
   };
@@ -361,21 +353,21 @@ TEST_F(SaveTest, ConfirmationIsHeldAndKeysTypedMeanwhileActAfterwards) {
   console.push(bios::kEnter);
   console.push_text("x");  // typed while SAVED! shows: X for the cipher letter a under the cursor
   console.push(bios::kEsc);
-  std::optional<console::Nanos> shown_at;
+  std::optional<pc::Nanos> shown_at;
   std::size_t keys_left_then = 0;
   struct Wait {
-    console::Nanos at;
+    pc::Nanos at;
     std::string tally;
     char a_shown;
   };
   std::vector<Wait> waits;
-  console.on_frame = [&](const console::ScreenMemory& s) {
+  console.on_frame = [&](const pc::ScreenMemory& s) {
     if (text(s, kConfirmRow, kInteriorCol, kInteriorWidth).starts_with(" SAVED!")) {
       shown_at = console.now();
       keys_left_then = console.keys_left();
     }
   };
-  console.on_key_wait = [&](const console::ScreenMemory& s) {
+  console.on_key_wait = [&](const pc::ScreenMemory& s) {
     if (shown_at) waits.push_back({console.now(), region(16, 8, 6, 64), abc[0]});
   };
   ASSERT_EQ(solve_quote(), kStageEnd);
@@ -383,7 +375,7 @@ TEST_F(SaveTest, ConfirmationIsHeldAndKeysTypedMeanwhileActAfterwards) {
   ASSERT_TRUE(shown_at);
   EXPECT_EQ(keys_left_then, 2u) << "x and Esc were still to come";
   ASSERT_EQ(waits.size(), 1u) << "x was read without a wait: it had been typed meanwhile";
-  EXPECT_GE(ticks_at(waits[0].at) - ticks_at(*shown_at), 9u);
+  EXPECT_GE(pc::ticks_at(waits[0].at) - pc::ticks_at(*shown_at), 9u);
   std::string tally_with_x = tally_box;
   tally_with_x[tally_box.find('\n') + 8] = 'X';  // the assignment column of a
   EXPECT_EQ(waits[0].tally, tally_with_x) << "the window has closed, then x acted";
@@ -440,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(
 // moves on to the next free one.
 TEST_P(SaveDiskTest, NumberTakenMeanwhileIsNotOverwritten) {
   set_line(0, "ab");
-  console.on_key_wait = [&](const console::ScreenMemory& s) {
+  console.on_key_wait = [&](const pc::ScreenMemory& s) {
     note(s);
     if (fields.size() == 1) write_file("KORVANEX.001", "someone else's");
   };
@@ -686,7 +678,7 @@ TEST_P(SaveDiskTest, NothingChangesWhileTheDescriptionIsTyped) {
   auto before = disk();
   std::vector<std::map<std::string, std::string>> seen;
   int unheld = 0;  // hidden files that another save could have taken for leftovers
-  console.on_key_wait = [&](const console::ScreenMemory&) {
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
     seen.push_back(disk());
     for (const std::string& name : temp_files(dir.path())) {
       int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);

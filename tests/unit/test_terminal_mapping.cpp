@@ -6,9 +6,9 @@
 #include <sstream>
 #include <vector>
 
-#include "console/bios_keys.h"
 #include "console/terminal_colours.h"
 #include "console/terminal_keys.h"
+#include "pc/bios_keys.h"
 
 namespace {
 
