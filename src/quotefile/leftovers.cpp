@@ -44,8 +44,8 @@ void remove_if_leftover(int dir, const char* name, std::time_t now) {
     return;
   int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
-  struct stat opened {
-  }, again{};
+  struct stat opened {};
+  struct stat again {};
   if (fstat(fd, &opened) == 0 && same_file(opened, named) && is_old_file_of_ours(opened, now) &&
       flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dir, name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
       same_file(again, opened))

@@ -367,7 +367,7 @@ TEST_F(SaveTest, ConfirmationIsHeldAndKeysTypedMeanwhileActAfterwards) {
       keys_left_then = console.keys_left();
     }
   };
-  console.on_key_wait = [&](const pc::ScreenMemory& s) {
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
     if (shown_at) waits.push_back({console.now(), region(16, 8, 6, 64), abc[0]});
   };
   ASSERT_EQ(solve_quote(), kStageEnd);
