@@ -28,6 +28,7 @@ class TerminalConsole final : public pc::Console {
   Nanos now() override;
   void bell() override;
   void write_stdout(std::string_view text) override;
+  void write_stderr(std::string_view text) override;
   void clear_plain() override;
   bool has_colours() const override;
 

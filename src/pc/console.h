@@ -41,6 +41,8 @@ class Console {
 
   // Plain text to standard output, for messages outside program mode.
   virtual void write_stdout(std::string_view text) = 0;
+  // A line of diagnosis to standard error, outside program mode.
+  virtual void write_stderr(std::string_view text) = 0;
   // Clear the terminal's screen outside program mode.
   virtual void clear_plain() = 0;
 

@@ -40,6 +40,7 @@ std::optional<std::uint64_t> dos_free_bytes(int drive) {
 void at_signal_exit(void (*cleanup)()) { console::set_exit_cleanup(cleanup); }
 
 void dos_write_stdout(std::string_view text) { attached_console().write_stdout(text); }
+void dos_write_stderr(std::string_view text) { attached_console().write_stderr(text); }
 
 bool dos_write_all(int fd, std::span<const std::uint8_t> bytes) {
   return console::write_all(

@@ -62,6 +62,8 @@ int dos_current_drive();
 std::optional<std::uint64_t> dos_free_bytes(int drive);
 
 void dos_write_stdout(std::string_view text);
+// Standard error: what a failure at start-up tells beyond its message.
+void dos_write_stderr(std::string_view text);
 // Writes all of `bytes` to an open file, going on after interrupted and partial writes; false
 // when a write fails or stops short (a full disk). Async-signal-safe.
 bool dos_write_all(int fd, std::span<const std::uint8_t> bytes);

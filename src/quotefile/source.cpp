@@ -24,9 +24,10 @@ std::string path_to_open(const char* name) {
   std::string upper_case = name;
   struct stat st {};
   if (lstat(upper_case.c_str(), &st) == 0) return upper_case;
-  // The name as typed, then its single spelling ignoring case, in the directory as typed.
+  // The name as typed, then its single spelling ignoring case, in the directory as typed. When
+  // none is there, the typed name is the one a failure reports.
   std::string typed = upper(g_typed) == upper_case ? g_typed : upper_case;
-  return existing_entry(typed).value_or(upper_case);
+  return existing_entry(typed).value_or(typed);
 }
 
 void remember_loaded_file(const char* name, const std::string& path) {
@@ -46,4 +47,5 @@ void reset_quotefile_state() {
   g_loaded_name.clear();
   g_loaded_path.clear();
   set_unnamed_temp_files(true);
+  reset_load_failure();
 }
