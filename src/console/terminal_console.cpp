@@ -4,10 +4,10 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <ctime>
-#include <stdexcept>
 
 #include "console/terminal_impl.h"
 #include "console/terminal_signals.h"
@@ -101,7 +101,7 @@ void TerminalConsole::start() {
   use_env(FALSE);
   use_tioctl(TRUE);
   impl.curses = newterm(nullptr, stdout, stdin);
-  if (impl.curses == nullptr) throw std::runtime_error("the terminal cannot be set up");
+  if (impl.curses == nullptr) throw TerminalSetupFailed("the terminal cannot be set up");
   set_term(impl.curses);
   raw();
   noecho();
@@ -134,7 +134,12 @@ void TerminalConsole::Impl::restore() {
     if (!isendwin()) endwin();
     write_all(STDOUT_FILENO, info.shape_reset + info.show_cursor);
   }
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
+  set_input_modes(saved_modes);
+}
+
+void set_input_modes(const termios& modes) {
+  while (tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+  }
 }
 
 Nanos TerminalConsole::Impl::monotonic() const { return clock_nanos(CLOCK_MONOTONIC); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "console/console.h"
@@ -39,6 +40,11 @@ class TerminalConsole final : public pc::Console {
   TerminalConsole();
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// Thrown by start() when curses cannot set the terminal up (no memory for a screen its size).
+struct TerminalSetupFailed : std::runtime_error {
+  using std::runtime_error::runtime_error;
 };
 
 // Thrown by wait_keys when the terminal has gone away (reads keep failing, no signal pending).

@@ -30,6 +30,10 @@ struct TerminalInfo {
 // address the cursor.
 std::optional<TerminalInfo> probe_terminal(std::string& error);
 
+// Sets the modes of standard input once their change is done (output drained), trying again
+// when a signal interrupts the wait.
+void set_input_modes(const termios& modes);
+
 struct TerminalConsole::Impl {
   TerminalInfo info;
   termios saved_modes{};

@@ -73,7 +73,7 @@ void TerminalConsole::Impl::suspend() {
   if (!isendwin()) endwin();
   if (underline_cursor) write_all(STDOUT_FILENO, info.shape_reset);
   underline_cursor = false;
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
+  set_input_modes(saved_modes);
 }
 
 void TerminalConsole::Impl::resume() {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,12 +18,21 @@
 namespace {
 
 // The hidden temporary file's name, kept in static storage so a signal handler may remove it.
-char g_pending_temp[PATH_MAX];
+// The buffer is only written while no name is published, and published whole: a handler sees
+// nothing, or a complete name of a file that is ours.
+char g_pending_buffer[PATH_MAX];
+std::atomic<const char*> g_pending{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
 bool g_unnamed = true;
 
-void set_pending(const std::string& path) {
-  if (path.size() < sizeof g_pending_temp) std::strcpy(g_pending_temp, path.c_str());
+void publish_pending(const std::string& path) {
+  g_pending.store(nullptr);
+  if (path.size() >= sizeof g_pending_buffer) return;
+  std::memcpy(g_pending_buffer, path.c_str(), path.size() + 1);
+  g_pending.store(g_pending_buffer);
 }
+
+void clear_pending() { g_pending.store(nullptr); }
 
 std::string directory_of(const std::string& path) {
   auto slash = path.rfind('/');
@@ -50,8 +60,23 @@ bool link_unnamed(const std::string& from, const std::string& to) {
 }  // namespace
 
 void remove_pending_temp_file() {
-  if (g_pending_temp[0] != '\0') unlink(g_pending_temp);
-  g_pending_temp[0] = '\0';
+  const int saved = errno;
+  if (const char* path = g_pending.exchange(nullptr)) unlink(path);
+  errno = saved;
+}
+
+std::optional<std::string> claim_hidden_name(const std::function<std::string()>& next_name,
+                                             const std::function<bool(const std::string&)>& link,
+                                             int attempts) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    std::string name = next_name();
+    if (link(name)) {
+      publish_pending(name);
+      return name;
+    }
+    if (errno != EEXIST) return std::nullopt;  // EEXIST: the name is someone else's
+  }
+  return std::nullopt;
 }
 
 void set_unnamed_temp_files(bool on) { g_unnamed = on; }
@@ -64,7 +89,7 @@ void SafeFile::discard() {
   fd_path_.clear();
   if (!temp_.empty()) unlink(temp_.c_str());
   temp_.clear();
-  g_pending_temp[0] = '\0';
+  clear_pending();
 }
 
 bool SafeFile::create(const std::string& target, bool replace) {
@@ -120,7 +145,7 @@ bool SafeFile::create_named(const std::string& dir) {
   fd_ = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) return false;
   temp_ = pattern;
-  set_pending(temp_);
+  publish_pending(temp_);
   return true;
 }
 
@@ -129,19 +154,18 @@ bool SafeFile::name_hidden() {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static std::minstd_rand random(std::random_device{}());
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = directory_of(target_) + "/" + kTempFilePrefix;
-    for (std::size_t i = 0; i < kTempFileSuffixLength; ++i) name += kLetters[pick(random)];
-    set_pending(name);
-    if (link_unnamed(fd_path_, name)) {
-      temp_ = name;
-      fd_path_.clear();
-      return true;
-    }
-    g_pending_temp[0] = '\0';
-    if (errno != EEXIST) return false;
-  }
-  return false;
+  const std::string prefix = directory_of(target_) + "/" + kTempFilePrefix;
+  auto name = claim_hidden_name(
+      [&] {
+        std::string candidate = prefix;
+        for (std::size_t i = 0; i < kTempFileSuffixLength; ++i) candidate += kLetters[pick(random)];
+        return candidate;
+      },
+      [&](const std::string& candidate) { return link_unnamed(fd_path_, candidate); });
+  if (!name) return false;
+  temp_ = *name;
+  fd_path_.clear();
+  return true;
 }
 
 SafeFile::Result SafeFile::commit(std::span<const std::uint8_t> bytes) {
@@ -192,7 +216,7 @@ SafeFile::Result SafeFile::place() {
     }
   }
   temp_.clear();
-  g_pending_temp[0] = '\0';
+  clear_pending();
   sync_directory(directory_of(target_));
   return Result::kDone;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,6 +65,13 @@ void remove_stale_temp_files(const std::string& dir);
 // Removes the hidden temporary file of a save that is under way; async-signal-safe, for the
 // console to call when the program is ended from outside.
 void remove_pending_temp_file();
+
+// Puts a written file under the first of up to `attempts` hidden names from `next_name` that
+// `link` can claim (`link` refuses a taken name with EEXIST). Only a name that is ours is left
+// for remove_pending_temp_file; nothing when no name could be claimed.
+std::optional<std::string> claim_hidden_name(const std::function<std::string()>& next_name,
+                                             const std::function<bool(const std::string&)>& link,
+                                             int attempts = 100);
 
 // Whether temporary files start without a name where the file system allows it (the default).
 // Tests turn it off to exercise the hidden names that other file systems need.

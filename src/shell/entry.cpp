@@ -45,6 +45,10 @@ int main(int argc, char* argv[]) {
     status = exit.status;
   } catch (const console::TerminalLost&) {
     status = 128 + 1;  // as a hang-up would end it
+  } catch (const console::TerminalSetupFailed& failed) {
+    terminal->restore();
+    std::fprintf(stderr, "korvanex: %s\n", failed.what());
+    status = kNoTerminal;
   }
   terminal->restore();
   return status;

@@ -105,6 +105,31 @@ TEST(QuoteFile, FileThatCannotBeLoadedEndsWithStatusOne) {
   }
 }
 
+// A file-size limit makes the write fail instead of ending the program: the save shows error 5
+// as for any failing write, and the run goes on.
+TEST(QuoteFile, FileSizeLimitIsErrorFive) {
+  TempDir dir;
+  PtyTerminal term(Launch{.binary = "/bin/sh",
+                          .args = {"-c", std::string("ulimit -f 0; exec ") + KORVANEX_BINARY},
+                          .cwd = dir.path()});
+  ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
+  term.type("ab");
+  term.key(VTERM_KEY_HOME);
+  ASSERT_TRUE(term.wait_text(4, 28, "<      Solve Quote     >")) << term.screen_text();
+  term.function_key(7);
+  ASSERT_TRUE(term.wait_text(18, 9, " Enter Description for quote :")) << term.screen_text();
+  term.key(VTERM_KEY_ENTER);
+  ASSERT_TRUE(term.wait_text(18, 9, " An error has occurred while saving.  Error Code : 5"))
+      << term.screen_text();
+  EXPECT_EQ(term.text(19, 9, 30), " \"Could not write quote file!\"");
+  term.key(VTERM_KEY_ENTER);
+  ASSERT_TRUE(term.wait_for([&] { return term.text(18, 9, 5) != " An e"; })) << term.screen_text();
+  term.key(VTERM_KEY_ESCAPE);
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 0) << status;
+  EXPECT_TRUE(term.termios_restored()) << "canonical mode or echo still off";
+}
+
 // Ended from outside while the description is typed: the old file is as it was, and no temporary
 // file is left where the program could remove it (a kill leaves at most a hidden name).
 TEST(QuoteFile, EndedWhileTheDescriptionIsTypedKeepsTheOldFile) {

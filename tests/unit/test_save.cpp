@@ -777,4 +777,27 @@ TEST_P(SaveDiskTest, LeftoversOfKilledSavesAreRemovedByTheNextSave) {
   for (const std::string& name : temp_files(dir.path())) fs::remove_all(name);
 }
 
+// A signal can come while a hidden name is being claimed. What it removes is only ever a file
+// that is ours: never the file of another process whose name was taken, nor a name not yet ours.
+TEST_F(SaveTest, SignalRemovesOnlyAHiddenNameThatIsOurs) {
+  write_file(".korvanex-save-TAKEN", "another process's");
+  const std::vector<std::string> names = {".korvanex-save-TAKEN", ".korvanex-save-OURS"};
+  std::size_t next = 0;
+  auto claimed = claim_hidden_name([&] { return names[next++]; },
+                                   [&](const std::string& name) {
+                                     remove_pending_temp_file();  // the signal, meanwhile
+                                     if (fs::exists(name)) {
+                                       errno = EEXIST;
+                                       return false;
+                                     }
+                                     write_file(name, "ours");
+                                     return true;
+                                   });
+  ASSERT_EQ(claimed, names[1]);
+  EXPECT_EQ(read_file(names[0]), "another process's");
+  remove_pending_temp_file();  // a signal once the name is ours
+  EXPECT_FALSE(fs::exists(names[1]));
+  fs::remove(names[0]);
+}
+
 }  // namespace
