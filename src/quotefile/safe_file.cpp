@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +16,6 @@
 #include "pc/pc.h"
 
 namespace {
-
-constexpr const char* kHiddenPrefix = "/.korvanex-save-";
 
 // The hidden temporary file's name, kept in static storage so a signal handler may remove it.
 // The buffer is only written while no name is published, and published whole: a handler sees
@@ -112,7 +111,9 @@ bool SafeFile::create(const std::string& target, bool replace) {
     }
     if (!S_ISREG(st.st_mode)) return false;
     // A write-protected file stays as it is, although the directory would let a rename
-    // replace it.
+    // replace it: protected for everyone by its mode, root included, and for this user by
+    // what the system lets it open.
+    if ((st.st_mode & S_IWUSR) == 0) return false;
     int probe = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (probe < 0) return false;
     close(probe);
@@ -120,7 +121,11 @@ bool SafeFile::create(const std::string& target, bool replace) {
     owner_ = Owner{st.st_uid, st.st_gid};
   }
   std::string dir = directory_of(target_);
-  return (g_unnamed && create_unnamed(dir)) || create_named(dir);
+  remove_stale_temp_files(dir);
+  if (!(g_unnamed && create_unnamed(dir)) && !create_named(dir)) return false;
+  // Held while the file is ours, so that no other save takes it for a leftover.
+  flock(fd_, LOCK_EX | LOCK_NB);
+  return true;
 }
 
 bool SafeFile::create_unnamed(const std::string& dir) {
@@ -136,7 +141,7 @@ bool SafeFile::create_unnamed(const std::string& dir) {
 }
 
 bool SafeFile::create_named(const std::string& dir) {
-  std::string pattern = dir + kHiddenPrefix + "XXXXXX";
+  std::string pattern = dir + "/" + kTempFilePrefix + "XXXXXX";
   fd_ = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) return false;
   temp_ = pattern;
@@ -149,11 +154,11 @@ bool SafeFile::name_hidden() {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static std::minstd_rand random(std::random_device{}());
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  const std::string prefix = directory_of(target_) + kHiddenPrefix;
+  const std::string prefix = directory_of(target_) + "/" + kTempFilePrefix;
   auto name = claim_hidden_name(
       [&] {
         std::string candidate = prefix;
-        for (int i = 0; i < 6; ++i) candidate += kLetters[pick(random)];
+        for (std::size_t i = 0; i < kTempFileSuffixLength; ++i) candidate += kLetters[pick(random)];
         return candidate;
       },
       [&](const std::string& candidate) { return link_unnamed(fd_path_, candidate); });

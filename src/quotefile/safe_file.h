@@ -4,6 +4,7 @@
 // nothing is left behind; elsewhere it is a hidden name that no quote file search takes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -51,6 +52,15 @@ class SafeFile {
   std::optional<Owner> owner_;
   int fd_ = -1;
 };
+
+// Hidden temporary files are named this prefix and six letters or digits.
+constexpr const char* kTempFilePrefix = ".korvanex-save-";
+constexpr std::size_t kTempFileSuffixLength = 6;
+
+// Removes from `dir` the hidden temporary files that saves ended from outside (killed, or the
+// machine stopped) left behind: regular files of the name pattern, owned by this user, unchanged
+// for over a minute and held by no save. Every create() does this for its own directory.
+void remove_stale_temp_files(const std::string& dir);
 
 // Removes the hidden temporary file of a save that is under way; async-signal-safe, for the
 // console to call when the program is ended from outside.

@@ -43,9 +43,14 @@ TEST(QuoteFile, SavedQuoteComesBackInALaterRun) {
     term.type("In the terminal");
     ASSERT_TRUE(term.wait_text(19, 10, "In the terminal"));
     term.key(VTERM_KEY_ENTER);
-    // The window closes again at once: the tally box is back and the file is there.
+    // The confirmation with the file name stays long enough to be read; a key typed meanwhile
+    // (t again for g) acts once the window has closed. Then the tally box is back.
+    ASSERT_TRUE(term.wait_text(20, 9, " SAVED!    (File Name : KORVANEX.001) "))
+        << term.screen_text();
+    EXPECT_TRUE(fs::exists(file) && fs::file_size(file) == 611);
+    term.unichar('t');
     ASSERT_TRUE(term.wait_for([&] {
-      return term.text(18, 9, 5) != " Ente" && fs::exists(file) && fs::file_size(file) == 611;
+      return term.text(18, 9, 5) != " Ente" && term.text(6, 8, 9) == "xli uymTo";
     })) << term.screen_text();
     EXPECT_TRUE(term.wait_for([&] {
       return std::count(term.output().begin(), term.output().end(), '\a') > bells_before;
