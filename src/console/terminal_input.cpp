@@ -1,7 +1,6 @@
 // Reading keys from the terminal, and acting on the signals the handlers recorded.
 #include <curses.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,9 +43,7 @@ int TerminalConsole::Impl::read_input(KeyQueue& keys) {
       inputs.push_back(TermInput::character(static_cast<char32_t>(ch)));
     }
   }
-  // While the screen does not fit, the program sees no keys.
-  if (LINES >= kRows && COLS >= kCols)
-    for (std::uint16_t code : bios_codes_for_inputs(inputs)) keys.push_back(code);
+  deliver(bios_codes_for_inputs(inputs), keys);
   return reads;
 }
 
@@ -71,9 +68,9 @@ void TerminalConsole::Impl::act_on_signals() {
 void TerminalConsole::Impl::suspend() {
   term_signals::set_program_mode(false);
   if (!isendwin()) endwin();
-  if (underline_cursor) write_all(STDOUT_FILENO, info.shape_reset);
+  write_all(STDOUT_FILENO, info.leave_blank + (underline_cursor ? info.shape_reset : ""));
   underline_cursor = false;
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
+  set_input_modes(saved_modes);
 }
 
 void TerminalConsole::Impl::resume() {
@@ -85,9 +82,7 @@ void TerminalConsole::Impl::resume() {
 }
 
 void TerminalConsole::Impl::resize() {
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-    resize_term(size.ws_row, size.ws_col);
+  fit_terminal();
   repaint_all();
 }
 
@@ -101,6 +96,12 @@ void TerminalConsole::Impl::sleep_frame() {
     nanosleep(&frame, nullptr);
   }
   act_on_signals();
+  // Keys typed while the screen does not fit are dropped (Esc ends the program), not kept for
+  // the next key wait.
+  if (!view.fits) {
+    KeyQueue none;
+    read_input(none);
+  }
 }
 
 void TerminalConsole::poll_keys(KeyQueue& keys) {

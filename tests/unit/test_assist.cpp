@@ -219,23 +219,24 @@ TEST_F(AssistTest, UndoPutsBackTheTallyColumn) {
 TEST_F(AssistTest, F7SavesTheQuoteAsTypedAndKeepsTheLetters) {
   open_screens();
   set_quote(0, "ab");
-  console.push_text("x");
-  console.push(kDown);
-  console.push_text("y");
-  console.push({kF7, kEnter, kBackspace});  // the description, then undo the last change
-  std::string after_f7;
-  int waits = 0;
-  console.on_key_wait = [&](const pc::ScreenMemory&) {
-    if (++waits == 6) after_f7 = line(1).substr(0, 2) + "|" + strip();
-  };
-  solve();
-  EXPECT_EQ(after_f7, "XY|ABCDEFGHIJKLMNOPQRSTUVW  Z");
-  std::string file = read_file(dir.path() / "KORVANEX.001");
-  ASSERT_EQ(file.size(), kQuoteFileSize);
-  EXPECT_EQ(file.substr(kDescLength + 1, 4), " ab ");
-  // F7 is no change: Backspace takes back y.
-  EXPECT_EQ(line(1).substr(0, 2), "Xb");
-  EXPECT_EQ(slot_shown('a'), 'X');
+  for (bool undo_after : {false, true}) {
+    SCOPED_TRACE(undo_after);
+    console.push_text("x");
+    console.push(kDown);
+    console.push_text("y");
+    console.push({kF7, kEnter});  // the description
+    // F7 is no step of the history: Backspace takes back y.
+    if (undo_after) console.push(kBackspace);
+    solve();
+    std::string file = read_file(dir.path() / "KORVANEX.001");
+    ASSERT_EQ(file.size(), kQuoteFileSize);
+    EXPECT_EQ(file.substr(kDescLength + 1, 4), " ab ");
+    EXPECT_EQ(line(1).substr(0, 2), undo_after ? "Xb" : "XY");
+    EXPECT_EQ(abc[0], 'X');
+    EXPECT_EQ(abc[1], undo_after ? ' ' : 'Y');
+    EXPECT_EQ(slot_shown('b'), undo_after ? ' ' : 'Y');
+    clear_quote();  // the second round starts from the quote as typed
+  }
 }
 
 // --- The solve file --------------------------------------------------------------------------
