@@ -67,11 +67,12 @@ int title_in(WINDOWPTR wn, const char* title, int attr) {
 using namespace kit::detail;
 
 int wn_locate(WINDOWPTR wn, int row, int col) {
-  WINDOW* w = drawing_window(wn);
+  WINDOW* w = find(wn);
   if (w == nullptr) return -1;
+  // Nothing is drawn: the window is shown again only when it has just come to the front.
+  if (raise(*w)) show(*w);
   w->out_row = row;
   w->out_col = col;
-  show(*w);
   track_cursor(*w);
   return 0;
 }

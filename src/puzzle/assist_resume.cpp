@@ -62,9 +62,12 @@ bool make_directories(const std::string& dir) {
 
 bool write_solve_file(const std::string& text) {
   std::string path = solve_file_path();
-  if (path.empty() || !make_directories(path.substr(0, path.rfind('/')))) return false;
+  if (path.empty()) return false;
   SafeFile file;
-  if (!file.create(path, true)) return false;
+  // The directories are made when the file cannot be: the first time, or after a removal.
+  if (!file.create(path, true) &&
+      !(make_directories(path.substr(0, path.rfind('/'))) && file.create(path, true)))
+    return false;
   std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                                       text.size());
   return file.commit(bytes) == SafeFile::Result::kDone;
