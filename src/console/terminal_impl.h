@@ -3,11 +3,12 @@
 
 #include <termios.h>
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "console/curses_keys.h"
+#include "console/input_decoder.h"
 #include "console/terminal_colours.h"
 #include "console/terminal_console.h"
 
@@ -30,6 +31,10 @@ struct TerminalInfo {
 // address the cursor.
 std::optional<TerminalInfo> probe_terminal(std::string& error);
 
+// Bracketed paste: on while the program runs.
+constexpr std::string_view kPasteOn = "\033[?2004h";
+constexpr std::string_view kPasteOff = "\033[?2004l";
+
 // Writes all of `text` to a file descriptor, as far as it accepts it.
 void write_all(int fd, std::string_view text);
 
@@ -44,7 +49,14 @@ struct TerminalConsole::Impl {
   screen* curses = nullptr;
   bool started = false;
   bool restored = false;
-  CursesKeys curses_keys;
+
+  // Input: the terminal's bytes are read as they arrive and decoded into keys, handed to the
+  // program one at a time.
+  std::optional<InputDecoder> decoder;
+  std::deque<InputEvent> events;
+  bool lost = false;       // reading the terminal failed, or it hung up
+  std::string keypad_on;   // cursor keys as terminfo wants them, the keypad numeric
+  std::string keypad_off;
 
   // Drawing: the screen memory last asked for, and what the terminal shows.
   ScreenMemory wanted;
@@ -57,8 +69,6 @@ struct TerminalConsole::Impl {
   int left = 0;
   bool underline_cursor = false;  // the shape last sent
 
-  int lost_reads = 0;  // reads in a row that found input announced but got none
-
   // terminal_draw.cpp
   void show(const ScreenMemory& screen, bool even_while_typing);
   void draw();
@@ -68,8 +78,14 @@ struct TerminalConsole::Impl {
   void set_cursor_shape(bool underline);
 
   // terminal_input.cpp
-  int read_input(KeyQueue& keys);
+  void start_input();
+  void input_modes_on();
+  void input_modes_off();
+  void pump();
+  void read_terminal();
+  bool deliver(KeyQueue& keys);
   void act_on_signals();
+  void stop_here();
   void suspend();
   void resume();
   void resize();
