@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
@@ -70,6 +71,31 @@ void prepare_child() {
   for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
   rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
+}
+
+[[noreturn]] void exec_child(const std::string& binary, const std::vector<std::string>& args);
+
+// As a job-control shell does: the job gets a process group of its own and the terminal's
+// foreground, this process waits for it and ends as it ended.
+[[noreturn]] void run_as_job(const std::string& binary, const std::vector<std::string>& args) {
+  const pid_t job = ::fork();
+  if (job < 0) ::_exit(125);
+  if (job == 0) {
+    ::setpgid(0, 0);
+    ::signal(SIGTTOU, SIG_IGN);  // taking the foreground from the background
+    ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+    ::signal(SIGTTOU, SIG_DFL);
+    exec_child(binary, args);
+  }
+  ::setpgid(job, job);
+  int wstatus = 0;
+  while (::waitpid(job, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(wstatus)) {
+    ::signal(WTERMSIG(wstatus), SIG_DFL);
+    ::raise(WTERMSIG(wstatus));
+  }
+  ::_exit(WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 125);
 }
 
 [[noreturn]] void exec_child(const std::string& binary, const std::vector<std::string>& args) {
@@ -177,6 +203,7 @@ PtyTerminal::PtyTerminal(Launch launch) {
         ::setenv(name.c_str(), value.c_str(), 1);
     }
     if (::chdir(cwd_.c_str()) != 0) ::_exit(126);
+    if (launch.as_job) run_as_job(launch.binary, launch.args);
     exec_child(launch.binary, launch.args);
   }
 }
@@ -308,6 +335,32 @@ void PtyTerminal::type(const std::string& ascii) {
   for (unsigned char c : ascii) unichar(c);
 }
 
+void PtyTerminal::pass(std::chrono::milliseconds time) {
+  wait_for([] { return false; }, time);
+}
+
+void PtyTerminal::flood(const std::string& bytes, std::chrono::milliseconds time) {
+  std::string block;
+  while (block.size() < 4096) block += bytes;
+  // Never blocked by a program that stops reading.
+  const int flags = ::fcntl(master_, F_GETFL);
+  ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+  auto end = Clock::now() + time;
+  while (!closed_ && Clock::now() < end) {
+    pollfd fd{master_, POLLIN | POLLOUT, 0};
+    if (::poll(&fd, 1, 1) <= 0) continue;
+    if (fd.revents & POLLOUT)
+      if (::write(master_, block.data(), block.size()) < 0 && errno != EAGAIN && errno != EINTR)
+        break;
+    if (fd.revents & (POLLIN | POLLHUP)) pump(0ms);
+  }
+  ::fcntl(master_, F_SETFL, flags);
+}
+
+void PtyTerminal::garble(const std::string& bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
 void PtyTerminal::resize(int rows, int cols) {
   vterm_set_size(vt_, rows, cols);
   winsize ws{};
@@ -317,6 +370,22 @@ void PtyTerminal::resize(int rows, int cols) {
 }
 
 void PtyTerminal::kill(int signal) { ::kill(pid_, signal); }
+
+void PtyTerminal::kill_foreground(int signal) {
+  const pid_t group = ::tcgetpgrp(master_);
+  if (group > 0) ::kill(-group, signal);
+}
+
+bool PtyTerminal::foreground_stopped() const {
+  const pid_t group = ::tcgetpgrp(master_);
+  if (group <= 0) return false;
+  std::ifstream stat("/proc/" + std::to_string(group) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto after_name = line.rfind(')');
+  return after_name != std::string::npos && line.size() > after_name + 2 &&
+         line[after_name + 2] == 'T';
+}
 
 ExitStatus PtyTerminal::wait_exit(std::chrono::milliseconds deadline) {
   if (status_) return *status_;
@@ -335,6 +404,11 @@ bool PtyTerminal::termios_restored() const {
 
 bool PtyTerminal::left_alt_screen() const {
   return !alt_screen_ && switched_back(output_, "\033[?1049h", "\033[?1049l");
+}
+
+bool PtyTerminal::paste_mode_off_at_end() const {
+  return output_.find("\033[?2004h") != std::string::npos &&
+         switched_back(output_, "\033[?2004h", "\033[?2004l");
 }
 
 bool PtyTerminal::cursor_shown_at_end() const {
