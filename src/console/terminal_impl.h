@@ -85,7 +85,7 @@ struct TerminalConsole::Impl {
   void read_terminal();
   bool deliver(KeyQueue& keys);
   void act_on_signals();
-  void stop_here();
+  void stop_here(bool whole_group);
   void suspend();
   void resume();
   void resize();

@@ -3,6 +3,7 @@
 // the handlers recorded looked at before each.
 #include <curses.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -10,6 +11,9 @@
 #include <cerrno>
 #include <climits>
 #include <cwchar>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "console/terminal_impl.h"
 #include "console/terminal_signals.h"
@@ -42,14 +46,35 @@ std::optional<SingleByteSet> locale_single_bytes(bool utf8) {
   return set;
 }
 
-// Whether a stopped process could be continued: the kernel discards stop signals sent to an
-// orphaned process group, whose members no process of the session outside it could continue.
+// The parent of another process; 0 when it cannot be told.
+pid_t parent_of(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto after_name = line.rfind(')');  // the name may hold spaces and parentheses
+  if (after_name == std::string::npos) return 0;
+  std::istringstream fields(line.substr(after_name + 1));
+  char state = 0;
+  pid_t parent = 0;
+  fields >> state >> parent;
+  return fields ? parent : 0;
+}
+
+// Whether a stopped process could be continued. The kernel discards stop signals sent to an
+// orphaned process group, one in which no member has a parent in another group of the session
+// (a job control shell is such a parent). The members followed are this process and its
+// ancestors inside the group.
 bool could_be_continued() {
-  const pid_t parent = getppid();
-  if (parent <= 1) return false;
-  const pid_t parent_group = getpgid(parent);
-  if (parent_group < 0) return false;
-  return parent_group == getpgrp() || getsid(parent) == getsid(0);
+  const pid_t group = getpgrp();
+  const pid_t session = getsid(0);
+  pid_t parent = getppid();
+  for (int depth = 0; depth < 64 && parent > 0; ++depth) {
+    const pid_t parent_group = getpgid(parent);
+    if (parent_group < 0) return false;
+    if (parent_group != group) return getsid(parent) == session;
+    parent = parent_of(parent);
+  }
+  return false;
 }
 
 }  // namespace
@@ -103,7 +128,7 @@ bool TerminalConsole::Impl::deliver(KeyQueue& keys) {
         repaint_all();
         break;
       case InputEvent::Kind::kSuspend:
-        if (could_be_continued()) stop_here();
+        if (could_be_continued()) stop_here(true);
         break;
       case InputEvent::Kind::kKey:
         // While the screen does not fit, the program sees no keys.
@@ -125,16 +150,21 @@ void TerminalConsole::Impl::act_on_signals() {
   }
   if (!started || restored) return;
   if (pending.stop)
-    stop_here();
+    stop_here(false);
   else if (pending.resumed)
     resume();
   else if (pending.resized)
     resize();
 }
 
-void TerminalConsole::Impl::stop_here() {
+void TerminalConsole::Impl::stop_here(bool whole_group) {
   suspend();
-  term_signals::stop_now();
+  // Ctrl+Z stops the whole process group, as the terminal itself would outside raw mode, so that
+  // a shell sees its job stopped. The handler, outside program mode, stops this process.
+  if (whole_group)
+    ::kill(0, SIGTSTP);
+  else
+    term_signals::stop_now();
   // Continued. The resume below repaints in any case; only a request to end still matters.
   const term_signals::Pending meanwhile = term_signals::take();
   if (meanwhile.terminate != 0) {
