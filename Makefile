@@ -1,4 +1,5 @@
-# Thin wrapper over CMake and Ninja.
+# Thin wrapper over CMake and Ninja. Each target first installs the Debian packages it needs
+# (scripts/install-deps), so that it works on a fresh machine.
 BUILD ?= build
 CMAKE_FLAGS ?=
 ifeq ($(CI),true)
@@ -8,25 +9,51 @@ ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure run test clean format format-check sanitize install uninstall
+.PHONY: all configure configure-tests run test clean format format-check sanitize install \
+  uninstall deb deb-test
 
+# The program alone: a build directory made here leaves the tests out until `make test`.
 all: configure
-	cmake --build $(BUILD)
-
-deps:
-	@./scripts/install-deps
+	cmake --build $(BUILD) --target korvanex
 
 configure:
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja -DKORVANEX_TESTS=OFF $(CMAKE_FLAGS)
 
-run: deps all
+configure-tests:
+	@if [ ! -f $(BUILD)/build.ninja ]; then \
+	  cmake -S . -B $(BUILD) -G Ninja -DKORVANEX_TESTS=ON $(CMAKE_FLAGS); \
+	elif ! grep -q '^KORVANEX_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt; then \
+	  cmake -S . -B $(BUILD) -DKORVANEX_TESTS=ON; \
+	fi
+
+run:
+	@./scripts/install-deps build
+	$(MAKE) --no-print-directory all
 	./$(BUILD)/korvanex $(ARGS)
 
-test: deps all
-	cd $(BUILD) && ctest --output-on-failure -j2
+# Every test but the package's (make deb-test).
+test:
+	@./scripts/install-deps test
+	$(MAKE) --no-print-directory configure-tests
+	cmake --build $(BUILD)
+	cd $(BUILD) && ctest --output-on-failure -j2 -LE package
+
+# The Debian package build/korvanex_VERSION_ARCH.deb.
+deb:
+	@./scripts/install-deps package
+	$(MAKE) --no-print-directory all
+	cmake --build $(BUILD) --target deb
+
+# The package checked: its contents, lintian, desktop-file-validate, and the packaged program run.
+deb-test:
+	@./scripts/install-deps test check
+	$(MAKE) --no-print-directory deb configure-tests
+	cmake --build $(BUILD)
+	cd $(BUILD) && ctest --output-on-failure -L package
 
 # Unit tests under the address and undefined-behaviour sanitizers.
-sanitize: deps
+sanitize:
+	@./scripts/install-deps test
 	cmake -S . -B $(BUILD)-asan -G Ninja -DKORVANEX_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-asan --target unit_tests
 	cd $(BUILD)-asan && ctest --output-on-failure -j2
@@ -42,7 +69,8 @@ FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
   -fsanitize-coverage-ignorelist=$(CURDIR)/tests/fuzz/coverage_ignore.txt \
   -fsanitize-ignorelist=$(CURDIR)/tests/fuzz/sanitizer_ignore.txt
 .PHONY: fuzz
-fuzz: deps
+fuzz:
+	@./scripts/install-deps fuzz
 	cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKORVANEX_FUZZ=ON \
 	  -DCMAKE_CXX_FLAGS='$(FUZZ_FLAGS)' -DCMAKE_EXE_LINKER_FLAGS='-fsanitize=address,undefined' \
 	  $(CMAKE_FLAGS)
@@ -59,7 +87,9 @@ fuzz: deps
 # BENCH_ARGS passes options to the driver, e.g. BENCH_ARGS=--quick.
 BENCH_ARGS ?=
 .PHONY: bench
-bench: deps all
+bench:
+	@./scripts/install-deps test
+	$(MAKE) --no-print-directory all
 	cmake -S bench -B $(BUILD)/bench -G Ninja
 	cmake --build $(BUILD)/bench
 	./$(BUILD)/bench/bench_driver --korvanex $(BUILD)/korvanex \
@@ -68,16 +98,18 @@ bench: deps all
 # The binary is installed as built, never stripped: its self-check covers every byte.
 install: all
 	install -D -m 0755 $(BUILD)/korvanex $(DESTDIR)$(PREFIX)/bin/korvanex
-	install -D -m 0644 doc/korvanex.6 $(DESTDIR)$(PREFIX)/share/man/man6/korvanex.6
+	install -D -m 0644 $(BUILD)/korvanex.6 $(DESTDIR)$(PREFIX)/share/man/man6/korvanex.6
 
 uninstall:
 	rm -f $(DESTDIR)$(PREFIX)/bin/korvanex $(DESTDIR)$(PREFIX)/share/man/man6/korvanex.6
 
-format: deps
+format:
+	@./scripts/install-deps format
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
-format-check: deps
+format-check:
+	@./scripts/install-deps format
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan build-fuzz
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

@@ -15,7 +15,7 @@ struct ScriptExhausted : std::runtime_error {
   ScriptExhausted() : std::runtime_error("program waits for a key the script does not hold") {}
 };
 
-class HeadlessConsole final : public Console {
+class HeadlessConsole final : public pc::Console {
  public:
   HeadlessConsole();
 
@@ -38,6 +38,7 @@ class HeadlessConsole final : public Console {
   int presents() const { return presents_; }
   bool started() const { return started_; }
   const std::string& stdout_text() const { return stdout_; }
+  const std::string& stderr_text() const { return stderr_; }
   int plain_clears() const { return plain_clears_; }
 
   void start() override { started_ = true; }
@@ -48,6 +49,7 @@ class HeadlessConsole final : public Console {
   Nanos now() override { return now_; }
   void bell() override { ++bells_; }
   void write_stdout(std::string_view text) override { stdout_ += text; }
+  void write_stderr(std::string_view text) override { stderr_ += text; }
   void clear_plain() override { ++plain_clears_; }
   bool has_colours() const override { return colours_; }
 
@@ -61,6 +63,7 @@ class HeadlessConsole final : public Console {
   int presents_ = 0;
   int plain_clears_ = 0;
   std::string stdout_;
+  std::string stderr_;
 };
 
 }  // namespace console

@@ -1,6 +1,6 @@
 #include "console/input_decoder.h"
 
-#include "console/bios_keys.h"
+#include "pc/bios_keys.h"
 #include "console/keymap.h"
 
 namespace console {

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "console/bios_keys.h"
 #include "console/cp437.h"
+#include "pc/bios_keys.h"
 
 namespace console {
 

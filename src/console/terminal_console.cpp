@@ -158,6 +158,7 @@ void TerminalConsole::bell() {
 
 // Only used before program mode.
 void TerminalConsole::write_stdout(std::string_view text) { write_all(STDOUT_FILENO, text); }
+void TerminalConsole::write_stderr(std::string_view text) { write_all(STDERR_FILENO, text); }
 
 void TerminalConsole::clear_plain() {
   if (!impl_->started || impl_->restored) write_all(STDOUT_FILENO, impl_->info.clear);

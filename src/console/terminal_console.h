@@ -8,7 +8,7 @@
 
 namespace console {
 
-class TerminalConsole final : public Console {
+class TerminalConsole final : public pc::Console {
  public:
   // Checks that standard input and output are a terminal that terminfo knows; on failure returns
   // null and sets `error` to a one-line message. Installs the signal handlers. Does not yet
@@ -28,6 +28,7 @@ class TerminalConsole final : public Console {
   Nanos now() override;
   void bell() override;
   void write_stdout(std::string_view text) override;
+  void write_stderr(std::string_view text) override;
   void clear_plain() override;
   bool has_colours() const override;
 

@@ -56,7 +56,6 @@ void TerminalConsole::Impl::draw() {
     draw_too_small();
     return;
   }
-  too_small = false;
   const int new_top = (LINES - kRows) / 2;
   const int new_left = (COLS - kCols) / 2;
   if (new_top != top || new_left != left) shown_valid = false;
@@ -90,7 +89,6 @@ void TerminalConsole::Impl::draw() {
 }
 
 void TerminalConsole::Impl::draw_too_small() {
-  too_small = true;
   shown_valid = false;
   werase(stdscr);
   std::string_view text = static_cast<int>(kTooSmall.size()) <= COLS ? kTooSmall : kTooSmallShort;

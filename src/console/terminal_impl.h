@@ -35,9 +35,6 @@ std::optional<TerminalInfo> probe_terminal(std::string& error);
 constexpr std::string_view kPasteOn = "\033[?2004h";
 constexpr std::string_view kPasteOff = "\033[?2004l";
 
-// Writes all of `text` to a file descriptor, as far as it accepts it.
-void write_all(int fd, std::string_view text);
-
 struct TerminalConsole::Impl {
   TerminalInfo info;
   termios saved_modes{};
@@ -64,7 +61,6 @@ struct TerminalConsole::Impl {
   bool deferred = false;  // asked for while keys were waiting
   ScreenMemory shown;
   bool shown_valid = false;
-  bool too_small = false;
   int top = 0;
   int left = 0;
   bool underline_cursor = false;  // the shape last sent

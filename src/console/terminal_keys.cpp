@@ -1,7 +1,7 @@
 #include "console/terminal_keys.h"
 
-#include "console/bios_keys.h"
 #include "console/keymap.h"
+#include "pc/bios_keys.h"
 
 namespace console {
 

@@ -1,7 +1,6 @@
 // What terminfo tells about the terminal before program mode.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "console/terminal_impl.h"
@@ -71,15 +70,6 @@ std::optional<TerminalInfo> probe_terminal(std::string& error) {
   // Program mode sets the terminal up again from the name.
   del_curterm(cur_term);
   return info;
-}
-
-void write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 }  // namespace console

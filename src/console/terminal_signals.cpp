@@ -91,12 +91,7 @@ void on_resize(int) {
 
 void on_crash(int signal) {
   if (g_program_mode.load()) {
-    std::size_t done = 0;
-    while (done < g_crash_restore_size) {
-      ssize_t n = ::write(STDOUT_FILENO, g_crash_restore + done, g_crash_restore_size - done);
-      if (n <= 0 && errno != EINTR) break;
-      if (n > 0) done += static_cast<std::size_t>(n);
-    }
+    write_all(STDOUT_FILENO, std::string_view(g_crash_restore, g_crash_restore_size));
     ::tcsetattr(STDIN_FILENO, TCSANOW, &g_modes);
   }
   run_exit_cleanup();

@@ -22,7 +22,6 @@ struct Pending {
   bool stop = false;  // SIGTSTP
   bool resumed = false;
   bool resized = false;
-  bool any() const { return terminate != 0 || stop || resumed || resized; }
 };
 // What arrived since the last call.
 Pending take();

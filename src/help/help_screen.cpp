@@ -22,7 +22,7 @@ void wait_for_key() {
 }  // namespace
 
 void helper() {
-  WINDOWPTR help_wn = wn_open(800, 0, 0, 78, 23, kTextAttr, kFrameAttr);
+  WINDOWPTR help_wn = wn_open(kExplodePage, 0, 0, 78, 23, kTextAttr, kFrameAttr);
   wn_titla(help_wn, kTitle, kFrameAttr);
   print_page(help_wn, kHelpPageOne);
   wait_for_key();

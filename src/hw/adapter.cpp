@@ -4,6 +4,8 @@
 
 int adapter;
 
+void reset_hw_state() { adapter = 0; }
+
 namespace {
 constexpr int kMonoStatusReads = 4097;
 constexpr std::uint8_t kRetraceBit = 0x80;

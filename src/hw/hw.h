@@ -8,3 +8,6 @@ extern int adapter;
 int getAdapter();
 int getMode();
 int mouse_present();
+
+// The detection results back as at process start (for tests).
+void reset_hw_state();

@@ -9,7 +9,6 @@
 #include "pc/pc.h"
 
 struct WINDOW {
-  int page = 0;
   int row = 0;  // screen position of the frame's upper-left corner (of the interior if frameless)
   int col = 0;
   int width = 0;  // interior size
@@ -35,7 +34,11 @@ extern unsigned wns_mtflg;
 int wn_init();
 int wn_exit();
 
-// page: video page; +800 makes the window grow from its centre, +1000 gives no frame.
+// Added to wn_open's page: the window grows from its centre, or has no frame.
+constexpr int kExplodePage = 800;
+constexpr int kNoFramePage = 1000;
+
+// page: video page, plus kExplodePage or kNoFramePage.
 // row, col: the frame's upper-left corner; width, height: the interior. Null when it cannot open.
 WINDOWPTR wn_open(int page, int row, int col, int width, int height, int atrib, int batrib);
 int wn_close(WINDOWPTR wn);

@@ -4,8 +4,6 @@
 namespace kit::detail {
 
 namespace {
-constexpr int kNoFramePage = 1000;
-constexpr int kExplodePage = 800;
 constexpr int kExplodeFrames = 5;  // frames shown before the window stands at full size
 
 constexpr std::uint8_t kTopLeft = 0xC9;     /* ╔ */
@@ -63,7 +61,6 @@ using namespace kit::detail;
 WINDOWPTR wn_open(int page, int row, int col, int width, int height, int atrib, int batrib) {
   auto wn = std::make_unique<WINDOW>();
   wn->framed = page < kNoFramePage;
-  wn->page = wn->framed ? (page >= kExplodePage ? page - kExplodePage : page) : page - kNoFramePage;
   wn->row = row;
   wn->col = col;
   wn->width = width;

@@ -5,15 +5,9 @@ int wn_dmaflg = 0;
 char wn_sbit = 8;  // whole rows during the vertical retrace, until the program says otherwise
 unsigned wns_mtflg = 0;
 
-namespace {
-int g_dmode = 0;
-}
-
-// Retrace timing and screen-memory access do not exist here: the settings are only kept.
-int wn_dmode(int mode) {
-  g_dmode = mode;
-  return 0;
-}
+// Retrace timing and screen-memory access do not exist here: the mode is accepted and has no
+// effect.
+int wn_dmode(int /*mode*/) { return 0; }
 
 namespace kit {
 
@@ -35,7 +29,6 @@ void reset_settings() {
   wn_dmaflg = 0;
   wn_sbit = 8;
   wns_mtflg = 0;
-  g_dmode = 0;
 }
 }  // namespace detail
 

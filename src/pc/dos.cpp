@@ -1,4 +1,5 @@
 // DOS services: program exit, the console read, drives and free space, plain output.
+#include "console/console.h"
 #include "pc/pc.h"
 #include "pc/state.h"
 
@@ -39,6 +40,12 @@ std::optional<std::uint64_t> dos_free_bytes(int drive) {
 void at_signal_exit(void (*cleanup)()) { console::set_exit_cleanup(cleanup); }
 
 void dos_write_stdout(std::string_view text) { attached_console().write_stdout(text); }
+void dos_write_stderr(std::string_view text) { attached_console().write_stderr(text); }
+
+bool dos_write_all(int fd, std::span<const std::uint8_t> bytes) {
+  return console::write_all(
+      fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
 void dos_clear_screen() { attached_console().clear_plain(); }
 void sound_bell() { attached_console().bell(); }
 

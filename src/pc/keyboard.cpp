@@ -5,7 +5,7 @@
 namespace pc {
 
 namespace {
-console::KeyQueue g_keys;
+KeyQueue g_keys;
 bool g_keys_watched = false;
 }  // namespace
 
@@ -14,7 +14,7 @@ void detail::reset_keyboard() {
   g_keys_watched = false;
 }
 
-console::KeyQueue& detail::key_queue() { return g_keys; }
+KeyQueue& detail::key_queue() { return g_keys; }
 
 bool detail::take_keys_watched() {
   bool watched = g_keys_watched;

@@ -7,7 +7,7 @@
 namespace pc {
 
 namespace {
-console::Console* g_console = nullptr;
+Console* g_console = nullptr;
 Hardware g_hardware;
 std::string g_program_path;
 
@@ -18,7 +18,7 @@ std::optional<std::uint64_t> statvfs_free_space() {
 }
 }  // namespace
 
-void attach(console::Console& console) {
+void attach(Console& console) {
   g_console = &console;
   detail::reset_video();
   detail::reset_keyboard();
@@ -33,7 +33,7 @@ void attach(console::Console& console) {
   g_hardware.free_space = statvfs_free_space;
 }
 
-console::Console& attached_console() { return *g_console; }
+Console& attached_console() { return *g_console; }
 
 Hardware& hardware() { return g_hardware; }
 

@@ -5,22 +5,19 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "console/bios_keys.h"
-#include "console/console.h"
+#include "pc/bios_keys.h"
+#include "pc/console.h"
+#include "pc/screen.h"
 
 namespace pc {
 
-using console::Cell;
-using console::ScreenMemory;
-constexpr int kRows = console::kRows;
-constexpr int kCols = console::kCols;
-
 // Attach the console and reset the whole machine (screen, keyboard, timer, hardware).
-void attach(console::Console& console);
-console::Console& attached_console();
+void attach(Console& console);
+Console& attached_console();
 
 // --- Video -----------------------------------------------------------------------------------
 ScreenMemory& video();
@@ -43,6 +40,10 @@ std::uint16_t read_key();
 // before it has changed sleeps until the next tick, or until a key arrives if key_waiting() was
 // asked since the last read, so a polling loop never spins.
 std::uint16_t tick_word();
+// The whole tick count at a time of day; a moment just after tick `ticks` has begun (the count
+// reads `ticks` there).
+std::uint64_t ticks_at(Nanos t);
+Nanos start_of_tick(std::uint64_t ticks);
 
 // --- DOS -------------------------------------------------------------------------------------
 // Ending the program: thrown by dos_exit and caught at the top of main.
@@ -61,6 +62,11 @@ int dos_current_drive();
 std::optional<std::uint64_t> dos_free_bytes(int drive);
 
 void dos_write_stdout(std::string_view text);
+// Standard error: what a failure at start-up tells beyond its message.
+void dos_write_stderr(std::string_view text);
+// Writes all of `bytes` to an open file, going on after interrupted and partial writes; false
+// when a write fails or stops short (a full disk). Async-signal-safe.
+bool dos_write_all(int fd, std::span<const std::uint8_t> bytes);
 // Called, async-signal-safely, if a signal from outside ends the program (the console has
 // restored the terminal by then); for removing temporary files.
 void at_signal_exit(void (*cleanup)());

@@ -1,7 +1,7 @@
 // Internal to the emulated PC: resets of its parts and the keyboard queue they share.
 #pragma once
 
-#include "console/console.h"
+#include "pc/console.h"
 
 namespace pc::detail {
 
@@ -10,7 +10,7 @@ void reset_keyboard();
 void reset_timer();
 void reset_dos();
 
-console::KeyQueue& key_queue();
+KeyQueue& key_queue();
 // Set by key_waiting(); tells the tick word that keys are being watched.
 bool take_keys_watched();
 

@@ -12,18 +12,19 @@ bool g_have_last = false;
 std::uint16_t g_last = 0;
 int g_repeats = 0;  // reads in a row that found the same value
 
-std::uint64_t ticks_at(console::Nanos t) {
+}  // namespace
+
+std::uint64_t ticks_at(Nanos t) {
   auto us =
       static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(t).count());
   return us * kPitHz / kTickDivisor / 1000000;
 }
 
-// The first moment at which the tick count exceeds `ticks`.
-console::Nanos start_of_tick(std::uint64_t ticks) {
+// A microsecond past the first whole microsecond at which the count reads `ticks`.
+Nanos start_of_tick(std::uint64_t ticks) {
   std::uint64_t us = (ticks * kTickDivisor * 1000000 + kPitHz - 1) / kPitHz;
   return std::chrono::microseconds(us + 1);
 }
-}  // namespace
 
 void detail::reset_timer() {
   g_have_last = false;
@@ -39,7 +40,7 @@ std::uint16_t tick_word() {
   // One repeat may be a fresh start within the same tick; a second is a polling loop: sleep to
   // the next tick, or until a key it is watching for.
   if (g_repeats >= 2) {
-    console::Nanos deadline = start_of_tick(ticks + 1);
+    Nanos deadline = start_of_tick(ticks + 1);
     auto& keys = detail::key_queue();
     while (console.now() < deadline) {
       std::size_t before = keys.size();

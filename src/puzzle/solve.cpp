@@ -6,9 +6,6 @@
 #include "puzzle/puzzle.h"
 #include "quotefile/quotefile.h"
 
-WINDOWPTR letters;
-char abc_letters[kLetterCount + 1];
-
 namespace {
 
 constexpr const char* kTitle = "<      Solve Quote     >";
@@ -110,7 +107,7 @@ void move(void (*jump)(), void (*search)()) {
 int solve_quote() {
   std::strcpy(abc_letters, kAlphabet);
   show_solving_screen();
-  letters = wn_open(1000, 23, 25, 30, 1, 0x31, 0x31);
+  letters = wn_open(kNoFramePage, 23, 25, 30, 1, 0x31, 0x31);
   wn_sync(letters, 0);  // the cursor belongs to the tally box
   wn_puts(letters, 0, 2, abc_letters);
   std::memset(abc, ' ', kLetterCount);

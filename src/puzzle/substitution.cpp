@@ -3,8 +3,6 @@
 #include "puzzle/puzzle.h"
 #include "puzzle/quote_view.h"
 
-int error_code = 0;
-
 void change_character(char* string, int replacement, int target) {
   static_assert(memory_model == 0);
   error_code = 0;

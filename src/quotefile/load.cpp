@@ -4,11 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "puzzle/puzzle.h"
+#include "puzzle/state.h"
 #include "quotefile/quotefile.h"
 #include "quotefile/source.h"
 
@@ -30,13 +31,34 @@ std::size_t read_field(std::span<const std::uint8_t> bytes, std::size_t& pos, ch
 // Larger than any quote file needs; nothing after row 6 is read anyway.
 constexpr std::size_t kReadLimit = 4096;
 
+std::string g_failure;  // why the last load_quote failed
+
+// Which check refused the file: the end-of-description mark expected at `pos` is not there.
+std::string missing_mark(std::span<const std::uint8_t> bytes, std::size_t pos) {
+  char text[96];
+  if (bytes.empty())
+    std::snprintf(text, sizeof text, "not a quote file: it is empty");
+  else if (pos >= bytes.size())
+    std::snprintf(text, sizeof text,
+                  "not a quote file: it ends after %zu bytes, before the end-of-description mark",
+                  bytes.size());
+  else
+    std::snprintf(text, sizeof text,
+                  "not a quote file: byte %zu is 0x%02X, not the end-of-description mark 0x1A", pos,
+                  bytes[pos]);
+  return text;
+}
+
 }  // namespace
 
-int parse_quote(std::span<const std::uint8_t> bytes) {
+int parse_quote(std::span<const std::uint8_t> bytes, std::string* why) {
   std::size_t pos = 0;
   std::size_t n = read_field(bytes, pos, desc, kDescLength);
   if (n > 0) desc[n] = '\0';  // an empty file leaves the description as it was
-  if (pos >= bytes.size() || bytes[pos] != kEndOfDesc) return kNotAQuoteFile;
+  if (pos >= bytes.size() || bytes[pos] != kEndOfDesc) {
+    if (why) *why = missing_mark(bytes, pos);
+    return kNotAQuoteFile;
+  }
   ++pos;
   for (int r = 0; r < kQuoteLines; ++r) {
     char row[kRowSize];
@@ -48,31 +70,54 @@ int parse_quote(std::span<const std::uint8_t> bytes) {
   return kLoaded;
 }
 
-int load_quote() {
-  if (std::strcmp(quote_name, kBlankQuoteName) == 0) return kNoName;
+int read_quote_file(const std::string& path, std::string& why) {
   // Non-blocking, so a FIFO or device cannot hang the start; only regular files are read.
-  std::string path = path_to_open(quote_name);
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return kCannotOpen;
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return kCannotOpen;
+  }
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
     close(fd);
     return kCannotOpen;
   }
   std::vector<std::uint8_t> bytes(kReadLimit);
   std::size_t have = 0;
-  bool failed = false;
+  int read_error = 0;
   while (have < bytes.size()) {
     ssize_t got = read(fd, bytes.data() + have, bytes.size() - have);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) failed = true;  // a read error is no end of file: the quote would be cut short
+    if (got < 0)
+      read_error = errno;  // a read error is no end of file: the quote would be cut short
     if (got <= 0) break;
     have += static_cast<std::size_t>(got);
   }
   close(fd);
-  if (failed) return kCannotOpen;
+  if (read_error != 0) {
+    why = std::strerror(read_error);
+    return kCannotOpen;
+  }
   bytes.resize(have);
-  int result = parse_quote(bytes);
-  if (result == kLoaded) remember_loaded_file(quote_name, path);
+  return parse_quote(bytes, &why);
+}
+
+int load_quote() {
+  g_failure.clear();
+  if (std::strcmp(quote_name, kBlankQuoteName) == 0) {
+    g_failure = "the quote file name is blank";
+    return kNoName;
+  }
+  std::string path = path_to_open(quote_name);
+  std::string why;
+  int result = read_quote_file(path, why);
+  if (result == kLoaded)
+    remember_loaded_file(quote_name, path);
+  else
+    g_failure = path + ": " + why;
   return result;
 }
+
+const std::string& load_failure() { return g_failure; }
+void reset_load_failure() { g_failure.clear(); }

@@ -4,11 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
+
+#include "puzzle/state.h"
 
 constexpr std::size_t kDescLength = 58;    // description bytes in a file
 constexpr std::uint8_t kEndOfDesc = 0x1A;  // DOS end-of-file mark after the description
-constexpr std::size_t kRowLength = 69;     // bytes of each row in a file
-constexpr std::size_t kQuoteFileSize = kDescLength + 1 + 8 * kRowLength;  // 611
+// Every row of the buffer, the spare included, without its terminator.
+constexpr std::size_t kRowLength = kRowTerminator;
+constexpr std::size_t kQuoteFileSize = kDescLength + 1 + kQuoteRows * kRowLength;
+static_assert(kQuoteFileSize == 611);
 
 // load_quote results.
 constexpr int kLoaded = 0;
@@ -21,10 +27,30 @@ void set_typed_quote_name(const char* typed);
 
 // Reads the file named by quote_name into desc and rows 0 to 6 of quote.
 int load_quote();
-// Parses the bytes of a quote file into desc and rows 0 to 6: kLoaded or kNotAQuoteFile.
-int parse_quote(std::span<const std::uint8_t> bytes);
+// Why the last load_quote failed, as "NAME: reason"; empty after a success.
+const std::string& load_failure();
+// Reads the quote file at `path` into desc and rows 0 to 6 of quote; on failure (kCannotOpen or
+// kNotAQuoteFile) `why` tells the reason.
+int read_quote_file(const std::string& path, std::string& why);
+// Parses the bytes of a quote file into desc and rows 0 to 6: kLoaded or kNotAQuoteFile, with the
+// check that failed in `why` when it is given.
+int parse_quote(std::span<const std::uint8_t> bytes, std::string* why = nullptr);
+
+// A numbered quote file (KORVANEX.nnn in any case) of a directory, as a listing shows it.
+struct QuoteFileEntry {
+  int number;
+  std::string name;  // as it is on disk
+  bool loads;
+  std::string text;  // the description without its trailing spaces, or why it does not load
+};
+// The numbered quote files of `dir` in ascending number order; false (errno set) when the
+// directory cannot be read.
+bool list_quote_files(const std::string& dir, std::vector<QuoteFileEntry>& entries);
 
 // Saves the quote being solved; 0, or the error code it has shown.
 int save_quote();
 // Shows a save error and waits for a key.
 int save_error(int code);
+
+// What the quote file code keeps between calls, back as at process start (for tests).
+void reset_quotefile_state();

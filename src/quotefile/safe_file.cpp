@@ -36,17 +36,6 @@ unsigned default_mode() {
   return 0666u & ~static_cast<unsigned>(mask);
 }
 
-bool write_all(int fd, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;  // a short write without an error means the disk is full
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 void sync_directory(const std::string& dir) {
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -157,7 +146,7 @@ SafeFile::Result SafeFile::commit(std::span<const std::uint8_t> bytes) {
   if (owner_) {
     [[maybe_unused]] int kept = fchown(fd_, owner_->uid, owner_->gid);
   }
-  if (!write_all(fd_, bytes) || fchmod(fd_, mode_) != 0 || fsync(fd_) != 0 ||
+  if (!pc::dos_write_all(fd_, bytes) || fchmod(fd_, mode_) != 0 || fsync(fd_) != 0 ||
       (replace_ && !fd_path_.empty() && !name_hidden())) {
     discard();
     return Result::kFailed;

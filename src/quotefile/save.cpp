@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "puzzle/puzzle.h"
+#include "puzzle/state.h"
 #include "quotefile/names.h"
 #include "quotefile/quotefile.h"
 #include "quotefile/safe_file.h"

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "quotefile/names.h"
+#include "quotefile/safe_file.h"
 
 namespace {
 std::string g_typed;
@@ -34,4 +35,12 @@ std::string path_to_save(const char* name) {
   if (!g_loaded_name.empty() && g_loaded_name == name && lstat(g_loaded_path.c_str(), &st) == 0)
     return g_loaded_path;
   return existing_entry(name).value_or(name);
+}
+
+void reset_quotefile_state() {
+  g_typed.clear();
+  g_loaded_name.clear();
+  g_loaded_path.clear();
+  set_unnamed_temp_files(true);
+  reset_load_failure();
 }

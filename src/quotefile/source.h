@@ -14,3 +14,6 @@ void remember_loaded_file(const char* name, const std::string& path);
 // The path a save of quote_name `name` writes: the remembered one while it is there, else the
 // entry that matches the name, else the name itself.
 std::string path_to_save(const char* name);
+
+// Forgets why the last load failed.
+void reset_load_failure();

@@ -1,5 +1,9 @@
 // The process entry: a real terminal around the program.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "console/terminal_console.h"
@@ -7,10 +11,25 @@
 #include "shell/shell.h"
 
 namespace {
+
 constexpr int kNoTerminal = 3;
+
+// What an option prints, and its status; a failed write to standard output is a failure too.
+int finish(const OptionOutcome& outcome) {
+  int status = outcome.status;
+  if (std::fwrite(outcome.out.data(), 1, outcome.out.size(), stdout) != outcome.out.size() ||
+      std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "korvanex: write error: %s\n", std::strerror(errno));
+    if (status == 0) status = 1;
+  }
+  std::fputs(outcome.err.c_str(), stderr);
+  return status;
 }
 
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  if (auto outcome = unix_options(argc, argv, isatty(STDOUT_FILENO) == 1)) return finish(*outcome);
   pc::set_program_path("/proc/self/exe");
   std::string error;
   auto terminal = console::TerminalConsole::open(error);

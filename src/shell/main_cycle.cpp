@@ -1,6 +1,7 @@
 // Start-up, the command line, the main enter-and-solve cycle and shut-down.
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "help/help.h"
 #include "hw/checksum.h"
@@ -35,32 +36,37 @@ void recompute_lengths() {
   }
 }
 
-[[noreturn]] void quote_load_failed() {
+// The screen is cleared, the reason goes to standard error and the message comes last.
+[[noreturn]] void quote_load_failed(const std::string& reason) {
   pc::dos_clear_screen();
+  pc::dos_write_stderr("korvanex: " + reason + "\n");
   pc::dos_write_stdout("\nError loading quote!\n\n");
   pc::dos_exit(1);
 }
 
 // A quote option names the file from its fourth character on.
-void load_named_quote(const char* arg) {
+void load_named_quote(const char* arg, const char* typed) {
   const char* name = std::strlen(arg) >= 3 ? arg + 3 : "";
+  if (*name == '\0') quote_load_failed(std::string(typed) + " names no quote file");
   // A name that does not fit is refused rather than cut to some other file's name.
-  if (std::strlen(name) >= kQuoteNameSize) quote_load_failed();
+  if (std::strlen(name) >= kQuoteNameSize)
+    quote_load_failed(std::string(typed + 3) + ": name longer than 12 characters");
   std::strcpy(quote_name, name);
-  if (load_quote() != kLoaded) quote_load_failed();
+  if (load_quote() != kLoaded) quote_load_failed(load_failure());
   recompute_lengths();
 }
 
 void read_command_line(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i) {
     char* arg = argv[i];
+    const std::string typed = arg;
     // The file is opened by its name as typed where it exists in that spelling.
     if (arg[0] != '\0' && std::toupper(static_cast<unsigned char>(arg[1])) == 'Q')
       set_typed_quote_name(std::strlen(arg) >= 3 ? arg + 3 : "");
     for (char* p = arg; *p; ++p)
       *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     if (std::strcmp(arg, "/M") == 0) adapter = 'M';
-    if (arg[0] != '\0' && arg[1] == 'Q') load_named_quote(arg);
+    if (arg[0] != '\0' && arg[1] == 'Q') load_named_quote(arg, typed.c_str());
   }
 }
 
@@ -98,12 +104,12 @@ void korvanex_main(int argc, char* argv[]) {
     helper();
   }
   paint_background();
-  WINDOWPTR wtitle = wn_open(800, 0, 0, 78, 1, 0x17, 0x17);
+  WINDOWPTR wtitle = wn_open(kExplodePage, 0, 0, 78, 1, 0x17, 0x17);
   wn_puts(wtitle, 0, 28, "GLYPHWRIGHT");
 
   int not_finished = 0;
   while (not_finished != kStageEnd) {
-    quote_wn = wn_open(800, 4, 6, 66, 9, 0x17, 0x1E);
+    quote_wn = wn_open(kExplodePage, 4, 6, 66, 9, 0x17, 0x1E);
     display_abc_box();
     not_finished = enter_quote();
     // A quote without letters ends the run, even after Home.

@@ -2,10 +2,26 @@
 // splash and its pop-up boxes; the timed pauses.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "kit/kit.h"
 
 // The program's main procedure. It never returns: every end of the run is pc::dos_exit.
 [[noreturn]] void korvanex_main(int argc, char* argv[]);
+
+// --- Options of the Unix kind ----------------------------------------------------------------
+
+// How an option ends the run before the program starts.
+struct OptionOutcome {
+  int status;
+  std::string out;  // for standard output
+  std::string err;  // for standard error
+};
+// --help and -h, --version and -V, --list; any other argument that begins with "--" is refused.
+// The first such argument decides; nothing when there is none, and the program starts. The
+// listing aligns its columns when standard output is a terminal.
+std::optional<OptionOutcome> unix_options(int argc, char* const argv[], bool to_terminal);
 
 // --- Pop-up text boxes and the opening splash ------------------------------------------------
 

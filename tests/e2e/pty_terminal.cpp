@@ -416,7 +416,7 @@ bool PtyTerminal::cursor_shown_at_end() const {
 }
 
 PlainRun run_plain(const std::vector<std::string>& args, bool stdin_terminal,
-                   const std::string& binary) {
+                   const std::string& binary, const std::filesystem::path& cwd) {
   int out_pipe[2], err_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) fail("pipe");
   int in_fd = -1, pty_master = -1;
@@ -441,6 +441,7 @@ PlainRun run_plain(const std::vector<std::string>& args, bool stdin_terminal,
     ::setenv("TERM", "xterm-256color", 1);
     ::setenv("LANG", "C.UTF-8", 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
     exec_child(binary, args);
   }
   ::close(in_fd);

@@ -143,13 +143,14 @@ class PtyTerminal {
 };
 
 // A run with standard input from /dev/null (or, with stdin_terminal, a terminal of its own) and
-// standard output and error captured through pipes.
+// standard output and error captured through pipes; in `cwd` when one is given.
 struct PlainRun {
   ExitStatus status;
   std::string out;
   std::string err;
 };
 PlainRun run_plain(const std::vector<std::string>& args, bool stdin_terminal = false,
-                   const std::string& binary = KORVANEX_BINARY);
+                   const std::string& binary = KORVANEX_BINARY,
+                   const std::filesystem::path& cwd = {});
 
 }  // namespace e2e

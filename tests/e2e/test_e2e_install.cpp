@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "entry_screen.h"
@@ -28,6 +29,12 @@ TEST(Install, InstalledCopyRunsAnywhereAndUninstalls) {
   const fs::path manual = root.path() / "usr/share/man/man6/korvanex.6";
   ASSERT_TRUE(fs::exists(binary));
   ASSERT_TRUE(fs::exists(manual));
+  {
+    std::ifstream in(manual);
+    std::string title;
+    std::getline(in, title);
+    EXPECT_NE(title.find("\"korvanex " KORVANEX_VERSION "\""), std::string::npos) << title;
+  }
 
   {
     PtyTerminal term(Launch{.binary = binary.string(), .cwd = elsewhere.path()});
@@ -46,8 +53,8 @@ TEST(Install, ManualPageRendersWithoutWarnings) {
   if (std::system("command -v man >/dev/null 2>&1") != 0) GTEST_SKIP() << "no man here";
   TempDir dir;
   const fs::path err = dir.path() / "stderr";
-  std::string command = "MANWIDTH=80 man --warnings -l '" KORVANEX_SOURCE_DIR
-                        "/doc/korvanex.6' >/dev/null 2>'" +
+  std::string command = "MANWIDTH=80 man --warnings -l '" KORVANEX_BUILD_DIR
+                        "/korvanex.6' >/dev/null 2>'" +
                         err.string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(fs::file_size(err), 0u);

@@ -74,9 +74,14 @@ TEST(QuoteFile, FileThatCannotBeLoadedEndsWithStatusOne) {
   struct Case {
     const char* what;
     const char* arg;
+    const char* reason;  // on standard error, before the message
   };
-  for (const Case& c : {Case{"a missing file", "/Q=NOPE"}, Case{"a damaged file", "/Q=BAD"},
-                        Case{"a name too long", "/Q=ABCDEFGHIJKLM"}}) {
+  for (const Case& c :
+       {Case{"a missing file", "/Q=NOPE", "NOPE: No such file or directory"},
+        Case{"a damaged file", "/Q=BAD",
+             "BAD: not a quote file: it ends after 28 bytes, before the end-of-description mark"},
+        Case{"a name too long", "/Q=ABCDEFGHIJKLM",
+             "ABCDEFGHIJKLM: name longer than 12 characters"}}) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     std::ofstream(dir.path() / "BAD", std::ios::binary) << "no mark at offset 58 in here";
@@ -86,7 +91,9 @@ TEST(QuoteFile, FileThatCannotBeLoadedEndsWithStatusOne) {
     ExitStatus status = term.wait_exit();
     EXPECT_TRUE(status.exited && status.code == 1) << status;
     const std::string& out = term.output();
-    EXPECT_TRUE(out.ends_with("\r\nError loading quote!\r\n\r\n")) << out;
+    EXPECT_TRUE(out.ends_with("korvanex: " + std::string(c.reason) +
+                              "\r\n\r\nError loading quote!\r\n\r\n"))
+        << out;
     EXPECT_EQ(out.find("\033[?1049h"), std::string::npos) << "the screen was taken over: " << out;
     EXPECT_NE(term.screen_text().find("Error loading quote!"), std::string::npos)
         << term.screen_text();

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "../support/program_state.h"
-#include "console/bios_keys.h"
 #include "console/headless_console.h"
 #include "console/keymap.h"
 #include "kit/kit.h"
+#include "pc/bios_keys.h"
 #include "quotefile/safe_file.h"
 
 namespace {
@@ -251,7 +251,7 @@ bool is_quote_file_name(const std::string& name) {
 
 // --- The checks ------------------------------------------------------------------------------
 
-void check_state(const console::ScreenMemory& screen) {
+void check_state(const pc::ScreenMemory& screen) {
   require(abc[kLetterCount] == '\0', "abc not terminated");
   std::array<bool, kLetterCount> held{};
   for (int slot = 0; slot < kLetterCount; ++slot) {
@@ -294,13 +294,13 @@ class Watch {
         const console::HeadlessConsole& console)
       : setup_(setup), keys_(keys), console_(console), seed_(seed_image(setup.seed)) {}
 
-  void on_key_wait(const console::ScreenMemory& screen) {
+  void on_key_wait(const pc::ScreenMemory& screen) {
     check_state(screen);
     note_keys_read();
   }
 
   // The save confirmation is shown as a frame, after the file is in place.
-  void on_frame(const console::ScreenMemory& screen) {
+  void on_frame(const pc::ScreenMemory& screen) {
     check_state(screen);
     note_keys_read();
     if (!save_pending_) return;
@@ -397,8 +397,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pc::hardware().free_space = [] { return std::optional<std::uint64_t>(500); };
 
   Watch watch(setup, keys, console);
-  console.on_key_wait = [&](const console::ScreenMemory& s) { watch.on_key_wait(s); };
-  console.on_frame = [&](const console::ScreenMemory& s) { watch.on_frame(s); };
+  console.on_key_wait = [&](const pc::ScreenMemory& s) { watch.on_key_wait(s); };
+  console.on_frame = [&](const pc::ScreenMemory& s) { watch.on_frame(s); };
 
   std::optional<int> status;
   try {

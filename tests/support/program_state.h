@@ -2,7 +2,6 @@
 // shared by the unit tests and the whole-program fuzz target.
 #pragma once
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,27 +9,14 @@
 #include "pc/pc.h"
 #include "puzzle/puzzle.h"
 #include "quotefile/quotefile.h"
-#include "quotefile/source.h"
 #include "shell/shell.h"
 
-// Puts every program global back to its value at process start. The machine (pc::attach) and
-// the kit (kit::reset) have resets of their own.
+// Puts every program global back to its value at process start, through the reset each folder
+// keeps beside its globals. The machine (pc::attach) and the kit (kit::reset) are reset apart.
 inline void reset_program_state() {
-  std::memset(quote, 0, sizeof quote);
-  std::memset(len, 0, sizeof len);
-  std::memset(abcs, 0, sizeof abcs);
-  std::memset(abc, ' ', kLetterCount);
-  abc[kLetterCount] = '\0';
-  std::memset(desc, 0, sizeof desc);
-  std::strcpy(quote_name, kBlankQuoteName);
-  quote_wn = nullptr;
-  abc_wn = nullptr;
-  letters = nullptr;
-  std::memset(abc_letters, 0, sizeof abc_letters);
-  error_code = 0;
-  adapter = 0;
-  set_typed_quote_name("");
-  remember_loaded_file("", "");
+  reset_puzzle_state();
+  reset_quotefile_state();
+  reset_hw_state();
 }
 
 // Runs the whole program with these arguments; returns its exit status. Anything else that ends

@@ -52,7 +52,7 @@ class ProgramTest : public ::testing::Test {
   void open_quote_screens() {
     v_smode(3);
     wn_init();
-    quote_wn = wn_open(800, 4, 6, 66, 9, 0x17, 0x1E);
+    quote_wn = wn_open(kExplodePage, 4, 6, 66, 9, 0x17, 0x1E);
     display_abc_box();
   }
 

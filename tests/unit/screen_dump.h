@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "console/console.h"
 #include "console/cp437.h"
+#include "pc/screen.h"
 
 namespace screen_dump_detail {
 
@@ -38,7 +38,7 @@ inline std::string row_label(int row) {
 }  // namespace screen_dump_detail
 
 // Glyph lines of screen rows row..row+rows-1, columns col..col+cols-1, each ended by '\n'.
-inline std::string text_region(const console::ScreenMemory& screen, int row, int col, int rows,
+inline std::string text_region(const pc::ScreenMemory& screen, int row, int col, int rows,
                                int cols) {
   std::string out;
   for (int r = row; r < row + rows; ++r) {
@@ -50,7 +50,7 @@ inline std::string text_region(const console::ScreenMemory& screen, int row, int
 }
 
 // The region's glyph lines, then its attribute lines, each row labelled with its screen row.
-inline std::string dump_region(const console::ScreenMemory& screen, int row, int col, int rows,
+inline std::string dump_region(const pc::ScreenMemory& screen, int row, int col, int rows,
                                int cols) {
   std::string text, attrs;
   for (int r = row; r < row + rows; ++r) {
@@ -68,6 +68,6 @@ inline std::string dump_region(const console::ScreenMemory& screen, int row, int
   return text + attrs;
 }
 
-inline std::string dump_screen(const console::ScreenMemory& screen) {
-  return dump_region(screen, 0, 0, console::kRows, console::kCols);
+inline std::string dump_screen(const pc::ScreenMemory& screen) {
+  return dump_region(screen, 0, 0, pc::kRows, pc::kCols);
 }

@@ -104,7 +104,7 @@ TEST_F(EditorTest, StartShowsTitleHintAndCursorAtLineOneColumnOne) {
 TEST_F(EditorTest, TypingStoresLowerCaseEchoesAndRecounts) {
   int counts_seen = 0;
   console.push_text("Qq1,");
-  console.on_key_wait = [&](const console::ScreenMemory&) {
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
     // The tally follows every stored key: q's entry is at interior row 0, column 36.
     if (counts_seen == 1) {
       EXPECT_EQ(screen_text(17, 9 + 36, 5), " 1 q=");

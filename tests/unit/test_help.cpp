@@ -39,14 +39,14 @@ const char* const kPageOne =
 constexpr int kTitleCol = 25, kTitleLength = 29;
 
 // Screen memory with the cursor, so that two screens compare as a person would see them.
-std::string seen(const console::ScreenMemory& s) {
+std::string seen(const pc::ScreenMemory& s) {
   char cursor[64];
   std::snprintf(cursor, sizeof cursor, "cursor %d, %d %s\n", s.cursor_row, s.cursor_col,
                 s.cursor_visible ? "shown" : "hidden");
   return dump_screen(s) + cursor;
 }
 
-bool is_help(const console::ScreenMemory& s) {
+bool is_help(const pc::ScreenMemory& s) {
   return text_region(s, 0, kTitleCol, 1, kTitleLength) == "< KORVANEX    by .. Dorvane >\n";
 }
 
@@ -59,7 +59,7 @@ class HelpTest : public ProgramTest {
     next_ = 0;
     waits.clear();
     windows_at_wait.clear();
-    console.on_key_wait = [this](const console::ScreenMemory& s) {
+    console.on_key_wait = [this](const pc::ScreenMemory& s) {
       waits.push_back(s);
       windows_at_wait.push_back(kit::windows().size());
       if (next_ < groups_.size())
@@ -67,7 +67,7 @@ class HelpTest : public ProgramTest {
     };
   }
 
-  std::vector<console::ScreenMemory> waits;
+  std::vector<pc::ScreenMemory> waits;
   std::vector<std::size_t> windows_at_wait;
 
  private:
@@ -80,7 +80,7 @@ TEST_F(HelpTest, PageOneListsTheOptionsAndKeys) {
   type_at_each_wait({{'a'}, {'b'}});
   helper();
   ASSERT_EQ(waits.size(), 2u);
-  const console::ScreenMemory& page = waits[0];
+  const pc::ScreenMemory& page = waits[0];
   EXPECT_EQ(text_region(page, 0, 0, pc::kRows, pc::kCols), kPageOne) << dump_screen(page);
   for (int r = 0; r < pc::kRows; ++r) {
     for (int c = 0; c < pc::kCols; ++c) {
@@ -95,7 +95,7 @@ TEST_F(HelpTest, PageTwoProseKeepsItsLayout) {
   type_at_each_wait({{'a'}, {'b'}});
   helper();
   ASSERT_EQ(waits.size(), 2u);
-  const console::ScreenMemory& page = waits[1];
+  const pc::ScreenMemory& page = waits[1];
   ASSERT_TRUE(is_help(page)) << dump_screen(page);
   std::string prose;
   for (int row = 0; row < 23; ++row) {
@@ -189,7 +189,7 @@ TEST_F(HelpTest, MonochromeShowsTextNormalAndBorderAndTitleBright) {
   type_at_each_wait({{'a'}, {'b'}});
   helper();
   ASSERT_EQ(waits.size(), 2u);
-  for (const console::ScreenMemory& page : waits) {
+  for (const pc::ScreenMemory& page : waits) {
     EXPECT_EQ(page.cells[0][0].attr, 0x0F);
     EXPECT_EQ(page.cells[0][kTitleCol + 2].attr, 0x0F) << "title";
     EXPECT_EQ(page.cells[24][79].attr, 0x0F);
@@ -218,7 +218,7 @@ TEST_F(HelpTest, HelpWordFirstShowsSplashThenHelp) {
     pc::attach(console);
     reset_program_state();
     bool presented = false;
-    console.on_frame = [&](const console::ScreenMemory& s) {
+    console.on_frame = [&](const pc::ScreenMemory& s) {
       if (text_region(s, 0, 0, pc::kRows, pc::kCols).find("Presenting") != std::string::npos)
         presented = true;
     };

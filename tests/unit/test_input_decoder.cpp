@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/bios_keys.h"
+#include "pc/bios_keys.h"
 #include "console/input_decoder.h"
 
 namespace {

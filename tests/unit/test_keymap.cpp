@@ -5,8 +5,8 @@
 #include <iomanip>
 #include <sstream>
 
-#include "console/bios_keys.h"
 #include "console/keymap.h"
+#include "pc/bios_keys.h"
 
 namespace {
 

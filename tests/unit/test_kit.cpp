@@ -71,8 +71,8 @@ TEST_F(KitTest, ClosingRestoresTheScreenExactly) {
   paint_background();
   const std::string before = screen();
   WINDOWPTR a = wn_open(0, 3, 5, 30, 6, 0x17, 0x1E);
-  WINDOWPTR b = wn_open(1000, 5, 20, 30, 2, 0x31, 0x31);
-  WINDOWPTR c = wn_open(800, 6, 28, 10, 3, 0x4F, 0x47);
+  WINDOWPTR b = wn_open(kNoFramePage, 5, 20, 30, 2, 0x31, 0x31);
+  WINDOWPTR c = wn_open(kExplodePage, 6, 28, 10, 3, 0x4F, 0x47);
   wn_printf(a, "text in a");
   wn_puts(b, 0, 0, "text in b");
   wn_title(c, "c");
@@ -89,14 +89,14 @@ TEST_F(KitTest, MoveCarriesContentsAndUncoversWhatWasBeneath) {
   paint_background();
   WINDOWPTR lower = wn_open(0, 2, 2, 30, 8, 0x17, 0x1E);
   wn_puts(lower, 3, 4, "the lower window");
-  const console::ScreenMemory lower_alone = pc::video();
+  const pc::ScreenMemory lower_alone = pc::video();
   WINDOWPTR upper = wn_open(0, 4, 10, 12, 3, 0x4F, 0x47);
   wn_puts(upper, 1, 1, "upper");
-  const console::ScreenMemory with_upper = pc::video();
+  const pc::ScreenMemory with_upper = pc::video();
 
   EXPECT_EQ(wn_move(upper, 15, 50), upper);
   // The screen without the upper window, with its 5 x 14 cells at their new place.
-  console::ScreenMemory expected = lower_alone;
+  pc::ScreenMemory expected = lower_alone;
   for (int r = 0; r < 5; ++r)
     for (int c = 0; c < 14; ++c) expected.cells[15 + r][50 + c] = with_upper.cells[4 + r][10 + c];
   EXPECT_EQ(screen(), dump_screen(expected));
@@ -154,7 +154,7 @@ TEST_F(KitTest, FrameRowsAreAddressedAsRowMinusOneAndHeight) {
 TEST_F(KitTest, FramelessWindowIsJustItsInterior) {
   paint_background();
   const std::string before = screen();
-  WINDOWPTR wn = wn_open(1000, 23, 25, 30, 1, 0x31, 0x31);
+  WINDOWPTR wn = wn_open(kNoFramePage, 23, 25, 30, 1, 0x31, 0x31);
   ASSERT_NE(wn, nullptr);
   EXPECT_EQ(console.frames(), 0);
   wn_puts(wn, 0, 2, "abc");
@@ -244,9 +244,9 @@ TEST_F(KitTest, ExplodeShowsGrowingFramesAndEndsAsAPlainOpen) {
   wn_close(plain);
   EXPECT_EQ(console.frames(), 0);
 
-  std::vector<console::ScreenMemory> frames;
-  console.on_frame = [&](const console::ScreenMemory& s) { frames.push_back(s); };
-  wn_open(800, 4, 6, 66, 9, 0x17, 0x1E);
+  std::vector<pc::ScreenMemory> frames;
+  console.on_frame = [&](const pc::ScreenMemory& s) { frames.push_back(s); };
+  wn_open(kExplodePage, 4, 6, 66, 9, 0x17, 0x1E);
   EXPECT_EQ(screen(), opened);
   ASSERT_GE(frames.size(), 3u);
   // Each frame shows a smaller box than the next, all centred in the final one.
@@ -267,8 +267,9 @@ TEST_F(KitTest, NonsenseSizesOpenNothing) {
     int page, row, col, width, height;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 1},   {0, 0, 0, 1, 0},     {0, 0, 0, -3, 2}, {0, 0, 0, 79, 1},
-      {0, 0, 0, 10, 24}, {1000, 0, 0, 81, 1}, {0, 24, 0, 1, 1}, {0, 0, -1, 1, 1},
+      {0, 0, 0, 0, 1},  {0, 0, 0, 1, 0},   {0, 0, 0, -3, 2},
+      {0, 0, 0, 79, 1}, {0, 0, 0, 10, 24}, {kNoFramePage, 0, 0, 81, 1},
+      {0, 24, 0, 1, 1}, {0, 0, -1, 1, 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(wn_open(c.page, c.row, c.col, c.width, c.height, 0x17, 0x17), nullptr)
@@ -276,7 +277,7 @@ TEST_F(KitTest, NonsenseSizesOpenNothing) {
   }
   EXPECT_TRUE(kit::windows().empty());
   EXPECT_NE(wn_open(0, 0, 0, 78, 23, 0x17, 0x17), nullptr);  // the whole screen
-  EXPECT_NE(wn_open(1000, 24, 0, 80, 1, 0x17, 0x17), nullptr);
+  EXPECT_NE(wn_open(kNoFramePage, 24, 0, 80, 1, 0x17, 0x17), nullptr);
 }
 
 TEST_F(KitTest, NullAndClosedHandlesAreIgnored) {
@@ -352,7 +353,7 @@ TEST_F(KitTest, CursorFollowsTheOutputPositionWhileTracking) {
   wn_sync(wn, 1);
   EXPECT_EQ(cursor(), std::make_pair(6, 14));
 
-  WINDOWPTR strip = wn_open(1000, 23, 25, 30, 1, 0x31, 0x31);
+  WINDOWPTR strip = wn_open(kNoFramePage, 23, 25, 30, 1, 0x31, 0x31);
   wn_locate(strip, 0, 2);
   EXPECT_EQ(cursor(), std::make_pair(23, 27));
 }
@@ -437,7 +438,7 @@ TEST_F(FieldTest, EndKeys) {
 
 TEST_F(FieldTest, ShowsTheFieldWithItsFillAndTheCursorOnIt) {
   std::vector<std::pair<int, int>> cursors;
-  console.on_key_wait = [&](const console::ScreenMemory& s) {
+  console.on_key_wait = [&](const pc::ScreenMemory& s) {
     cursors.emplace_back(s.cursor_row, s.cursor_col);
   };
   buf = std::string("a b\0QQQQ", 8);
@@ -495,8 +496,8 @@ TEST_F(KitTest, ExitClosesEveryWindowAndPutsBackTheRecordedScreen) {
   v_locate(0, 12, 34);
   wn_init();
   const std::string recorded = screen();
-  WINDOWPTR wn = wn_open(800, 3, 3, 40, 10, 0x17, 0x1E);
-  wn_open(1000, 20, 0, 80, 2, 0x31, 0x31);
+  WINDOWPTR wn = wn_open(kExplodePage, 3, 3, 40, 10, 0x17, 0x1E);
+  wn_open(kNoFramePage, 20, 0, 80, 2, 0x31, 0x31);
   wn_printf(wn, "text");
   v_locate(0, 1, 1);
   v_wca(0, '#', 0x70, 30);  // a direct write after the recording is undone too

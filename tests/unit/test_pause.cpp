@@ -11,19 +11,11 @@ namespace {
 constexpr std::uint16_t kCtrlA = 0x1E01;
 constexpr std::uint16_t kCtrlC = 0x2E03;
 
-// The BIOS count runs at 1193182 / 65536 ticks a second since midnight.
-constexpr std::uint64_t kPitHz = 1193182, kTickDivisor = 65536;
-
-std::uint64_t ticks_at(console::Nanos t) {
-  auto us =
-      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(t).count());
-  return us * kPitHz / kTickDivisor / 1000000;
-}
+using pc::ticks_at;
 
 // A moment just after tick `n` has begun.
-console::Nanos within_tick(std::uint64_t n) {
-  std::uint64_t us = (n * kTickDivisor * 1000000 + kPitHz - 1) / kPitHz + 10;
-  return std::chrono::microseconds(us);
+pc::Nanos within_tick(std::uint64_t n) {
+  return pc::start_of_tick(n) + std::chrono::microseconds(9);
 }
 
 class PauseTest : public ProgramTest {
@@ -123,8 +115,8 @@ TEST_F(PauseTest, QuitKeyBlanksTheScreenAndEndsWithStatusZero) {
     pc::attach(console);
     splash_like_screen();
     console.push({'a', quit, 'b'});
-    std::optional<console::ScreenMemory> shown;
-    console.on_key_wait = [&](const console::ScreenMemory& s) { shown = s; };
+    std::optional<pc::ScreenMemory> shown;
+    console.on_key_wait = [&](const pc::ScreenMemory& s) { shown = s; };
     int status = -1;
     try {
       hiber(5);

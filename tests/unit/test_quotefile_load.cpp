@@ -249,7 +249,7 @@ class QuoteOptionTest : public LoadTest {
   // recorded there, before the end of the pass clears them.
   int run_to_first_screen(std::vector<std::string> args) {
     first_rows.clear();
-    console.on_key_wait = [this](const console::ScreenMemory&) {
+    console.on_key_wait = [this](const pc::ScreenMemory&) {
       if (!first_rows.empty()) return;
       for (int r = 0; r < kQuoteRows; ++r) first_rows.push_back(row_text(r));
       std::copy(std::begin(len), std::end(len), first_len);
@@ -265,6 +265,7 @@ struct OptionCase {
   std::vector<std::string> args;
   const char* file;  // a valid quote file of this name is present
   bool loads;
+  const char* reason = "";  // the line on standard error when it does not load
 };
 
 std::ostream& operator<<(std::ostream& os, const OptionCase& c) {
@@ -285,9 +286,11 @@ TEST_P(QuoteOptionCaseTest, LoadsOrEndsWithStatusOne) {
     EXPECT_EQ(first_rows[0].substr(0, 12), " loaded text");
     EXPECT_EQ(first_len[0], 11);
     EXPECT_EQ(console.stdout_text(), "");
+    EXPECT_EQ(console.stderr_text(), "");
   } else {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(console.stdout_text(), "\nError loading quote!\n\n");
+    EXPECT_EQ(console.stderr_text(), std::string("korvanex: ") + c.reason + "\n");
     EXPECT_FALSE(console.started()) << "the video mode must not have been set";
     EXPECT_EQ(console.plain_clears(), 1);
     EXPECT_TRUE(first_rows.empty());
@@ -296,23 +299,56 @@ TEST_P(QuoteOptionCaseTest, LoadsOrEndsWithStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, QuoteOptionCaseTest,
-    ::testing::Values(OptionCase{{"/Q=QUOTE.1"}, "QUOTE.1", true},
-                      OptionCase{{"/q=quote.1"}, "QUOTE.1", true},
-                      OptionCase{{"-Q=QUOTE.1"}, "QUOTE.1", true},
-                      OptionCase{{"XQ=QUOTE.1"}, "QUOTE.1", true},
-                      OptionCase{{"/QUIET"}, "IET", true},
-                      OptionCase{{"/m", "/Q=ABCDEFGH.IJK"}, "ABCDEFGH.IJK", true},  // 12
-                      OptionCase{{"/Q=NOPE"}, "QUOTE.1", false},
-                      OptionCase{{"/Q"}, "QUOTE.1", false}, OptionCase{{"/Q="}, "QUOTE.1", false},
-                      // 13 characters are refused, not cut to the 12 that name a file.
-                      OptionCase{{"/Q=ABCDEFGH.IJKL"}, "ABCDEFGH.IJK", false},
-                      OptionCase{{"/Q=QUOTE.1", "/Q=NOPE"}, "QUOTE.1", false}));
+    ::testing::Values(
+        OptionCase{{"/Q=QUOTE.1"}, "QUOTE.1", true}, OptionCase{{"/q=quote.1"}, "QUOTE.1", true},
+        OptionCase{{"-Q=QUOTE.1"}, "QUOTE.1", true}, OptionCase{{"XQ=QUOTE.1"}, "QUOTE.1", true},
+        OptionCase{{"/QUIET"}, "IET", true},
+        OptionCase{{"/m", "/Q=ABCDEFGH.IJK"}, "ABCDEFGH.IJK", true},  // 12
+        OptionCase{{"/Q=NOPE"}, "QUOTE.1", false, "NOPE: No such file or directory"},
+        OptionCase{{"/q=nope"}, "QUOTE.1", false, "nope: No such file or directory"},
+        OptionCase{{"/Q"}, "QUOTE.1", false, "/Q names no quote file"},
+        OptionCase{{"/Q="}, "QUOTE.1", false, "/Q= names no quote file"},
+        // 13 characters are refused, not cut to the 12 that name a file.
+        OptionCase{{"/Q=ABCDEFGH.IJKL"},
+                   "ABCDEFGH.IJK",
+                   false,
+                   "ABCDEFGH.IJKL: name longer than 12 characters"},
+        OptionCase{
+            {"/Q=QUOTE.1", "/Q=NOPE"}, "QUOTE.1", false, "NOPE: No such file or directory"}));
 
-TEST_F(QuoteOptionTest, DamagedFileEndsWithStatusOne) {
-  write_file("BAD", "not a quote file at all, and far too short to hold the mark");
+// Standard error tells which check refused the file.
+TEST_F(QuoteOptionTest, DamagedFileEndsWithStatusOneAndTheCheckThatFailed) {
+  struct Case {
+    std::string bytes;
+    const char* reason;
+  };
+  for (const Case& c : {
+           Case{"", "BAD: not a quote file: it is empty"},
+           Case{
+               "too short to hold the mark",
+               "BAD: not a quote file: it ends after 26 bytes, before the end-of-description mark"},
+           Case{std::string(58, 'd') + "x" + std::string(552, ' '),
+                "BAD: not a quote file: byte 58 is 0x78, not the end-of-description mark 0x1A"},
+           Case{"line\nafter",
+                "BAD: not a quote file: byte 5 is 0x61, not the end-of-description "
+                "mark 0x1A"},
+       }) {
+    SCOPED_TRACE(c.reason);
+    reset_program_state();
+    console = console::HeadlessConsole();
+    pc::attach(console);
+    write_file("BAD", c.bytes);
+    EXPECT_EQ(run_to_first_screen({"/Q=BAD"}), 1);
+    EXPECT_EQ(console.stdout_text(), "\nError loading quote!\n\n");
+    EXPECT_EQ(console.stderr_text(), std::string("korvanex: ") + c.reason + "\n");
+    EXPECT_FALSE(console.started());
+  }
+  std::filesystem::remove("BAD");
+  std::filesystem::create_directory("BAD");
+  console = console::HeadlessConsole();
+  pc::attach(console);
   EXPECT_EQ(run_to_first_screen({"/Q=BAD"}), 1);
-  EXPECT_EQ(console.stdout_text(), "\nError loading quote!\n\n");
-  EXPECT_FALSE(console.started());
+  EXPECT_EQ(console.stderr_text(), "korvanex: BAD: Is a directory\n");
 }
 
 // Both files load in turn; after each load the lengths are recomputed, and a row blank in the

@@ -33,8 +33,8 @@ class SaveTest : public ProgramTest {
     clear_quote_rows();
     open_quote_screens();
     tally_box = region(16, 8, 6, 64);
-    console.on_key_wait = [this](const console::ScreenMemory& s) { note(s); };
-    console.on_frame = [this](const console::ScreenMemory& s) {
+    console.on_key_wait = [this](const pc::ScreenMemory& s) { note(s); };
+    console.on_frame = [this](const pc::ScreenMemory& s) {
       std::string line = text(s, kConfirmRow, kInteriorCol, kInteriorWidth);
       if (line.starts_with(" SAVED!")) confirmations.push_back(line);
     };
@@ -64,7 +64,7 @@ class SaveTest : public ProgramTest {
     std::string heading, line;
     int attributes;  // frame, then text
   };
-  void note(const console::ScreenMemory& s) {
+  void note(const pc::ScreenMemory& s) {
     std::string heading = text(s, kHeadingRow, kInteriorCol, kInteriorWidth);
     if (heading.starts_with(" An error"))
       errors.push_back({heading, text(s, kLineRow, kInteriorCol, kInteriorWidth),
@@ -80,7 +80,7 @@ class SaveTest : public ProgramTest {
     return save_quote();
   }
 
-  static std::string text(const console::ScreenMemory& s, int row, int col, int count) {
+  static std::string text(const pc::ScreenMemory& s, int row, int col, int count) {
     std::string out;
     for (int c = col; c < col + count; ++c) out += static_cast<char>(s.cells[row][c].ch);
     return out;
@@ -201,7 +201,7 @@ TEST_F(SaveTest, DescriptionWindowAndConfirmation) {
   set_line(0, "ab");
   std::string shown;
   int attributes = 0;
-  console.on_key_wait = [&](const console::ScreenMemory& s) {
+  console.on_key_wait = [&](const pc::ScreenMemory& s) {
     shown = region(16, 8, 6, 64);
     attributes = s.cells[16][8].attr << 16 | s.cells[18][9].attr << 8 | s.cells[19][kFieldCol].attr;
   };
@@ -378,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
 // moves on to the next free one.
 TEST_P(SaveDiskTest, NumberTakenMeanwhileIsNotOverwritten) {
   set_line(0, "ab");
-  console.on_key_wait = [&](const console::ScreenMemory& s) {
+  console.on_key_wait = [&](const pc::ScreenMemory& s) {
     note(s);
     if (fields.size() == 1) write_file("KORVANEX.001", "someone else's");
   };
@@ -591,7 +591,7 @@ TEST_P(SaveDiskTest, NothingChangesWhileTheDescriptionIsTyped) {
   set_line(0, "ab");
   auto before = disk();
   std::vector<std::map<std::string, std::string>> seen;
-  console.on_key_wait = [&](const console::ScreenMemory&) { seen.push_back(disk()); };
+  console.on_key_wait = [&](const pc::ScreenMemory&) { seen.push_back(disk()); };
   ASSERT_EQ(save("new"), 0);
   ASSERT_EQ(seen.size(), 4u);
   for (auto d : seen) {

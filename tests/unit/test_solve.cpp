@@ -26,7 +26,7 @@ class SolveTest : public ProgramTest {
   int solve() {
     console.push(bios::kEsc);
     auto hook = console.on_key_wait;
-    console.on_key_wait = [this, hook](const console::ScreenMemory& s) {
+    console.on_key_wait = [this, hook](const pc::ScreenMemory& s) {
       strip_seen = strip();
       if (hook) hook(s);
     };
@@ -55,7 +55,7 @@ TEST_F(SolveTest, StartScreen) {
   std::string strip_at_start;
   char start_letter = 0;
   int strip_attr = 0;
-  console.on_key_wait = [&](const console::ScreenMemory&) {
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
     strip_at_start = strip();
     start_letter = cursor_letter();
     strip_attr = attr_at(kStripRow, 25) << 8 | attr_at(kStripRow, 54);
@@ -252,7 +252,7 @@ TEST_F(SolveTest, EachCapitalInAtMostOneSlotOverRandomKeys) {
   std::mt19937 random(12345);
   const std::uint16_t moves[] = {kDown, kUp, kLeft, kRight, kPgUp, kPgDn, kSpace, kF3};
   int checks = 0;
-  console.on_key_wait = [&](const console::ScreenMemory&) {
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
     for (int p = 'A'; p <= 'Z'; ++p) ASSERT_LE(std::count(abc, abc + 26, p), 1) << char(p);
     for (int l = 0; l < 26; ++l) {
       char cipher = static_cast<char>('a' + l);

@@ -11,25 +11,18 @@ namespace {
 constexpr std::uint16_t kCtrlA = 0x1E01;
 constexpr std::uint8_t kTopLeft = 0xC9; /* ╔ */
 
-// The BIOS count runs at 1193182 / 65536 ticks a second since midnight.
-std::uint64_t ticks_at(console::Nanos t) {
-  auto us =
-      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(t).count());
-  return us * 1193182 / 65536 / 1000000;
-}
+using pc::ticks_at;
 
 struct Frame {
-  console::ScreenMemory screen;
-  console::Nanos at;
+  pc::ScreenMemory screen;
+  pc::Nanos at;
 };
 
 class SplashTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    console.on_frame = [this](const console::ScreenMemory& s) {
-      frames.push_back({s, console.now()});
-    };
+    console.on_frame = [this](const pc::ScreenMemory& s) { frames.push_back({s, console.now()}); };
   }
 
   // The screen the splash starts on: the kit running, blank cyan on blue.
@@ -40,7 +33,7 @@ class SplashTest : public ProgramTest {
   }
 
   // Where the frame corner of the box drawn in `frame_attr` stands in a frame, if anywhere.
-  static std::optional<std::pair<int, int>> corner(const console::ScreenMemory& s, int frame_attr) {
+  static std::optional<std::pair<int, int>> corner(const pc::ScreenMemory& s, int frame_attr) {
     for (int r = 0; r < pc::kRows; ++r)
       for (int c = 0; c < pc::kCols; ++c)
         if (s.cells[r][c].ch == kTopLeft && s.cells[r][c].attr == frame_attr) return {{r, c}};
@@ -79,7 +72,7 @@ TEST_F(SplashTest, BoxesSlideIntoPlaceAndLeaveTheScreenAsItWas) {
   EXPECT_EQ(second, want_second);
 
   // Both boxes in place, as they stand during the second pause.
-  const console::ScreenMemory& end = frames.back().screen;
+  const pc::ScreenMemory& end = frames.back().screen;
   EXPECT_EQ(text_region(end, 7, 20, 11, 54),
             "                      ╔══════════════════════════════╗\n"
             "                      ║                              ║\n"
@@ -130,7 +123,7 @@ TEST_F(SplashTest, SkipKeyCutsThePauseItIsPressedIn) {
     start_screen();
     for (auto key : c.before_first) console.push(key);
     bool pushed = false;
-    console.on_frame = [&](const console::ScreenMemory& s) {
+    console.on_frame = [&](const pc::ScreenMemory& s) {
       frames.push_back({s, console.now()});
       if (!pushed && corner(s, 0x47)) {
         for (auto key : c.during_second_slide) console.push(key);
@@ -138,7 +131,7 @@ TEST_F(SplashTest, SkipKeyCutsThePauseItIsPressedIn) {
       }
     };
     opening_splash();
-    console::Nanos end = console.now();
+    pc::Nanos end = console.now();
 
     std::size_t split = first_frame_of_second_box();
     ASSERT_LT(split, frames.size());
@@ -164,7 +157,7 @@ TEST_F(SplashTest, MonochromeBoxesInTheKitsRenderings) {
   pc::attach(console);
   start_screen(7);
   opening_splash();
-  const console::ScreenMemory& end = frames.back().screen;
+  const pc::ScreenMemory& end = frames.back().screen;
   struct Attr {
     int row, col, attr;
   };

@@ -6,9 +6,9 @@ namespace {
 class StartupTest : public ProgramTest {};
 
 TEST_F(StartupTest, FirstScreenCellByCell) {
-  console::ScreenMemory first{};
+  pc::ScreenMemory first{};
   bool seen = false;
-  console.on_key_wait = [&](const console::ScreenMemory& s) {
+  console.on_key_wait = [&](const pc::ScreenMemory& s) {
     if (!seen) first = s;
     seen = true;
   };
@@ -55,7 +55,7 @@ TEST_F(StartupTest, EscRestoresTheScreenOfTheModeSwitch) {
   EXPECT_EQ(run_program({}), 0);
   EXPECT_TRUE(kit::windows().empty());
   for (auto& row : pc::video().cells)
-    for (auto& cell : row) ASSERT_EQ(cell, (console::Cell{' ', 0x07}));
+    for (auto& cell : row) ASSERT_EQ(cell, (pc::Cell{' ', 0x07}));
   EXPECT_EQ(pc::video().cursor_row, 0);
   EXPECT_EQ(pc::video().cursor_col, 0);
 }
@@ -79,7 +79,7 @@ TEST_P(MonochromeTest, SelectsTheVideoMode) {
   console.set_colours(GetParam().colours);
   pc::attach(console);
   int mode = -1, background = -1, title_attr = -1;
-  console.on_key_wait = [&](const console::ScreenMemory& s) {
+  console.on_key_wait = [&](const pc::ScreenMemory& s) {
     mode = s.mode;
     background = s.cells[3][0].ch << 8 | s.cells[3][0].attr;
     title_attr = s.cells[1][29].attr;

@@ -5,9 +5,9 @@
 #include <iomanip>
 #include <sstream>
 
-#include "console/bios_keys.h"
 #include "console/terminal_colours.h"
 #include "console/terminal_keys.h"
+#include "pc/bios_keys.h"
 
 namespace {
 

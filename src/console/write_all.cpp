@@ -1,0 +1,20 @@
+// The one loop that writes a whole buffer, for the terminal, the signal handlers and files.
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/console.h"
+
+namespace console {
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace console

@@ -1,0 +1,53 @@
+// What the emulated PC runs on: a console shows its screen and feeds it keys and time.
+// The consoles (src/console) implement it: one draws in a real terminal, one serves the tests.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string_view>
+
+#include "pc/screen.h"
+
+namespace pc {
+
+// Time since local midnight, as the console's clock tells it.
+using Nanos = std::chrono::nanoseconds;
+
+// Key codes are 16-bit BIOS codes: scan code high, character low.
+using KeyQueue = std::deque<std::uint16_t>;
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Enter program mode (full screen, raw keys). Called when the video mode is first set;
+  // before that the console only writes plain text.
+  virtual void start() = 0;
+
+  // Show screen memory. Called once per key wait.
+  virtual void present(const ScreenMemory& screen) = 0;
+  // Show one frame of an animation, paced so a person sees it.
+  virtual void present_frame(const ScreenMemory& screen) = 0;
+
+  // Append keys that are already available, without blocking.
+  virtual void poll_keys(KeyQueue& keys) = 0;
+  // Block until at least one key has been appended, or until `deadline` (if given) passes.
+  virtual void wait_keys(KeyQueue& keys, std::optional<Nanos> deadline) = 0;
+
+  virtual Nanos now() = 0;
+  virtual void bell() = 0;
+
+  // Plain text to standard output, for messages outside program mode.
+  virtual void write_stdout(std::string_view text) = 0;
+  // A line of diagnosis to standard error, outside program mode.
+  virtual void write_stderr(std::string_view text) = 0;
+  // Clear the terminal's screen outside program mode.
+  virtual void clear_plain() = 0;
+
+  // Whether the display can show colours (the emulated PC derives its adapter from it).
+  virtual bool has_colours() const = 0;
+};
+
+}  // namespace pc
