@@ -160,10 +160,9 @@ InputDecoder::Step InputDecoder::escape_at(std::size_t start, Nanos now, bool al
   if (b == kEscByte && !alt_allowed) return lone;
   if (auto* entry = keys_.find(sequence(start, 2))) return key_for(start, 2, entry->input);
 
-  // An Alt prefix: the key that follows, with Alt.
+  // An Alt prefix: the key that follows, with Alt (nothing before a byte that is no character).
   Step alt = b == kEscByte ? escape_at(next, now, false) : character_at(next, now);
   if (alt.used == 0) return alt;
-  if (alt.invalid) return lone;  // the byte after it is dropped on its own
   for (std::size_t i = 0; i < alt.count; ++i) alt.codes[i] = alt_code_for(alt.codes[i]);
   return alt;
 }
@@ -278,12 +277,7 @@ InputDecoder::Step InputDecoder::character_at(std::size_t start, Nanos now) {
       s.push(*code);
     }
   };
-  auto invalid = [&] {
-    Step bad;
-    bad.used = start + 1;
-    bad.invalid = true;
-    return bad;
-  };
+  auto invalid = [&] { return Step{.used = start + 1}; };  // the byte is dropped
 
   if (lead < 0x80) {
     s.used = start + 1;

@@ -66,7 +66,6 @@ class InputDecoder {
   struct Step {
     std::size_t used = 0;  // bytes it takes from the front; 0: wait for more
     bool cr = false;       // the key was a CR
-    bool invalid = false;  // a byte that is no character, dropped
     bool repaint = false;
     bool suspend = false;
     std::array<std::uint16_t, 3> codes{};

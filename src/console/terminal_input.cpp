@@ -2,6 +2,7 @@
 // polls or animates), stamped and decoded, and the keys handed on one at a time with the signals
 // the handlers recorded looked at before each.
 #include <curses.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -11,8 +12,6 @@
 #include <cerrno>
 #include <climits>
 #include <cwchar>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "console/terminal_impl.h"
@@ -46,18 +45,24 @@ std::optional<SingleByteSet> locale_single_bytes(bool utf8) {
   return set;
 }
 
-// The parent of another process; 0 when it cannot be told.
+// The parent of another process; 0 when it cannot be told. (No iostreams: the program links
+// its C++ library statically, and they would triple its size.)
 pid_t parent_of(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const auto after_name = line.rfind(')');  // the name may hold spaces and parentheses
-  if (after_name == std::string::npos) return 0;
-  std::istringstream fields(line.substr(after_name + 1));
-  char state = 0;
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[512];
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  const std::string_view stat(text, static_cast<std::size_t>(n));
+  // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+  const auto after_name = stat.rfind(')');
+  if (after_name == std::string_view::npos || after_name + 4 >= stat.size()) return 0;
   pid_t parent = 0;
-  fields >> state >> parent;
-  return fields ? parent : 0;
+  for (std::size_t i = after_name + 4; i < stat.size() && stat[i] >= '0' && stat[i] <= '9'; ++i)
+    parent = parent * 10 + (stat[i] - '0');
+  return parent;
 }
 
 // Whether a stopped process could be continued. The kernel discards stop signals sent to an

@@ -139,7 +139,9 @@ TEST(InputDecoder, BytesByArrivalTime) {
       {"Esc before a sequence is Alt", {{0, "\033\033[D"}}, {key(0x9B00)}},
       {"Esc Esc Esc", {{0, "\033\033\033"}}, {key(0x0100), key(bios::kEsc)}},
       {"Esc Enter, Esc Ctrl+L", {{0, "\033\r"}, {200, "\033\x0C"}}, {key(0x1C00), key(0x2600)}},
-      {"Esc before a character the PC lacks", {{0, "\033\xE2\x82\xAC" "a"}}, {key(kA)}},
+      {"Esc before a character the PC lacks, or a byte that is none",
+       {{0, "\033\xE2\x82\xAC" "a"}, {200, "\033\xE9" "a"}},
+       {key(kA), key(kA)}},
 
       // Sequences consumed whole by their grammar; the unknown ones do nothing.
       {"unknown CSI sequences",
