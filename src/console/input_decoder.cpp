@@ -1,7 +1,7 @@
 #include "console/input_decoder.h"
 
-#include "pc/bios_keys.h"
 #include "console/keymap.h"
+#include "pc/bios_keys.h"
 
 namespace console {
 

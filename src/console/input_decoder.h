@@ -95,7 +95,7 @@ class InputDecoder {
   std::deque<Stamped> bytes_;
   std::string scratch_;
   bool in_paste_ = false;
-  bool skipping_ = false;  // inside an overlong sequence
+  bool skipping_ = false;         // inside an overlong sequence
   std::optional<Nanos> last_at_;  // arrival of the last byte decoded
   std::optional<Nanos> cr_at_;    // a CR was the last key: a LF right after it adds nothing
 };

@@ -51,9 +51,9 @@ void add_emulator_keys(KeyTable& table) {
     const char lower = static_cast<char>(a.ch + 32);
     add(join({"[", {&a.ch, 1}}), named(a.key));
     add(join({"O", {&a.ch, 1}}), named(a.key));
-    add(join({"[5", {&a.ch, 1}}), named(a.key, kCtrl));  // old xterm
-    add(join({"O", {&lower, 1}}), named(a.key, kCtrl));    // rxvt
-    add(join({"[", {&lower, 1}}), named(a.key, kShift));   // rxvt
+    add(join({"[5", {&a.ch, 1}}), named(a.key, kCtrl));   // old xterm
+    add(join({"O", {&lower, 1}}), named(a.key, kCtrl));   // rxvt
+    add(join({"[", {&lower, 1}}), named(a.key, kShift));  // rxvt
   }
   for (int n = 1; n <= 4; ++n) {
     const char pf = static_cast<char>('P' + n - 1);
@@ -93,7 +93,8 @@ void add_emulator_keys(KeyTable& table) {
       const char pf = static_cast<char>('P' + n - 1);
       add(join({"[1", param, {&pf, 1}}), TermInput::function(n, mods));
     }
-    for (const Tilde& t : kTildes) add(join({"[", number(t.number), param, "~"}), named(t.key, mods));
+    for (const Tilde& t : kTildes)
+      add(join({"[", number(t.number), param, "~"}), named(t.key, mods));
     for (int n = 5; n <= 12; ++n)
       add(join({"[", number(kFunctionCodes[n - 5]), param, "~"}), TermInput::function(n, mods));
   }

@@ -14,8 +14,7 @@ using namespace term_mod;
 
 const char* string_cap(const char* name) {
   const char* text = tigetstr(name);
-  if (text == nullptr || text == reinterpret_cast<const char*>(-1) || *text == '\0')
-    return nullptr;
+  if (text == nullptr || text == reinterpret_cast<const char*>(-1) || *text == '\0') return nullptr;
   return text;
 }
 

@@ -64,8 +64,7 @@ TEST(Input, InvalidUtf8IsDroppedNotALostTerminal) {
     term.pass(50ms);
   }
   term.type("a");
-  EXPECT_TRUE(term.wait_for([&] { return quote_text(term, 1, 2) == "a "; }))
-      << term.screen_text();
+  EXPECT_TRUE(term.wait_for([&] { return quote_text(term, 1, 2) == "a "; })) << term.screen_text();
   term.key(VTERM_KEY_ESCAPE);
   ExitStatus status = term.wait_exit();
   EXPECT_TRUE(status.exited && status.code == 0) << status;

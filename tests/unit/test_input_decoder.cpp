@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/bios_keys.h"
 #include "console/input_decoder.h"
+#include "pc/bios_keys.h"
 
 namespace {
 
@@ -125,7 +125,8 @@ TEST(InputDecoder, BytesByArrivalTime) {
       // Esc and the escape delay.
       {"a lone Esc", {{0, "\033"}}, {key(bios::kEsc)}},
       {"Esc + letter within the delay is Alt", {{0, "\033"}, {50, "x"}}, {key(kAltX)}},
-      {"Esc + letter past the delay are two keys", {{0, "\033"}, {150, "x"}},
+      {"Esc + letter past the delay are two keys",
+       {{0, "\033"}, {150, "x"}},
        {key(bios::kEsc), key(kX)}},
       {"Esc then [A 60 ms later", {{0, "\033"}, {60, "[A"}}, {key(bios::kUp)}},
       {"a sequence split at every byte, gaps below the delay",
@@ -140,14 +141,25 @@ TEST(InputDecoder, BytesByArrivalTime) {
       {"Esc Esc Esc", {{0, "\033\033\033"}}, {key(0x0100), key(bios::kEsc)}},
       {"Esc Enter, Esc Ctrl+L", {{0, "\033\r"}, {200, "\033\x0C"}}, {key(0x1C00), key(0x2600)}},
       {"Esc before a character the PC lacks, or a byte that is none",
-       {{0, "\033\xE2\x82\xAC" "a"}, {200, "\033\xE9" "a"}},
+       {{0,
+         "\033\xE2\x82\xAC"
+         "a"},
+        {200,
+         "\033\xE9"
+         "a"}},
        {key(kA), key(kA)}},
 
       // Sequences consumed whole by their grammar; the unknown ones do nothing.
       {"unknown CSI sequences",
-       {{0, "\033[E\033[25~\033[29~\033[I\033[O\033[?1;2c\033[1;2;3;4 q" "a"}},
+       {{0,
+         "\033[E\033[25~\033[29~\033[I\033[O\033[?1;2c\033[1;2;3;4 q"
+         "a"}},
        {key(kA)}},
-      {"mouse reports", {{0, "\033[<0;10;5M\033[<0;10;5m\033[M !!" "a"}}, {key(kA)}},
+      {"mouse reports",
+       {{0,
+         "\033[<0;10;5M\033[<0;10;5m\033[M !!"
+         "a"}},
+       {key(kA)}},
       {"modified and Linux console keys",
        {{0, "\033[1;5C\033[[A\033[2$\033[Z\033[15~"}},
        {key(bios::kCtrlRight), key(bios::kF1), key(bios::kInsert), key(bios::kShiftTab),
@@ -158,16 +170,18 @@ TEST(InputDecoder, BytesByArrivalTime) {
 
       // The keypad types what its keys show.
       {"SS3 keypad sequences",
-       {{0, "\033Op\033Oq\033Or\033Os\033Ot\033Ou\033Ov\033Ow\033Ox\033Oy"
-            "\033Ok\033Om\033Oj\033Oo\033On\033OX\033OM"}},
-       {key(0x0B30), key(0x0231), key(0x0332), key(0x0433), key(0x0534), key(0x0635),
-        key(0x0736), key(0x0837), key(0x0938), key(0x0A39), key(0x0D2B), key(0x0C2D),
-        key(0x092A), key(0x352F), key(0x342E), key(0x0D3D), key(bios::kEnter)}},
+       {{0,
+         "\033Op\033Oq\033Or\033Os\033Ot\033Ou\033Ov\033Ow\033Ox\033Oy"
+         "\033Ok\033Om\033Oj\033Oo\033On\033OX\033OM"}},
+       {key(0x0B30), key(0x0231), key(0x0332), key(0x0433), key(0x0534), key(0x0635), key(0x0736),
+        key(0x0837), key(0x0938), key(0x0A39), key(0x0D2B), key(0x0C2D), key(0x092A), key(0x352F),
+        key(0x342E), key(0x0D3D), key(bios::kEnter)}},
       {"vt100's function keys on its keypad stay function keys",
        {{0, "\033Ot\033Ov\033Oy\033Oq\033OP"}},
        {key(0x3F00), key(bios::kF7), key(0x0231), key(bios::kF1)},
        true},
-      {"cursor keys in application mode", {{0, "\033OA\033OH\033OP"}},
+      {"cursor keys in application mode",
+       {{0, "\033OA\033OH\033OP"}},
        {key(bios::kUp), key(bios::kHome), key(bios::kF1)}},
 
       // Pastes and line ends.
@@ -182,21 +196,29 @@ TEST(InputDecoder, BytesByArrivalTime) {
        {{0, "a\r\nb\r\r\n\n"}},
        {key(kA), key(bios::kEnter), key(kB), key(bios::kEnter), key(bios::kEnter),
         key(bios::kEnter)}},
-      {"a LF long after a CR is a key of its own", {{0, "\r"}, {150, "\n"}},
+      {"a LF long after a CR is a key of its own",
+       {{0, "\r"}, {150, "\n"}},
        {key(bios::kEnter), key(bios::kEnter)}},
 
       // Characters.
-      {"UTF-8 split across reads", {{0, "\xC3"}, {5, "\xA9\xE2\x80"}, {10, "\x99"}},
+      {"UTF-8 split across reads",
+       {{0, "\xC3"}, {5, "\xA9\xE2\x80"}, {10, "\x99"}},
        {key(0x0082), key(0x2827)}},
       {"invalid UTF-8 is dropped byte by byte",
-       {{0, "\xFF\xFF\xFF" "a\xC3" "b\xED\xA0\x80\xC0\xAF\xF5\x80"}, {10, "\xE2\x80"}},
+       {{0,
+         "\xFF\xFF\xFF"
+         "a\xC3"
+         "b\xED\xA0\x80\xC0\xAF\xF5\x80"},
+        {10, "\xE2\x80"}},
        {key(kA), key(kB)}},
       {"typographic look-alikes",
        {{0, "\u2019\u2018\u2032\u201C\u201D\u2033\u2013\u2014\u2212\u00A0\u2026"}},
-       {key(0x2827), key(0x2827), key(0x2827), key(0x2822), key(0x2822), key(0x2822),
-        key(0x0C2D), key(0x0C2D), key(0x0C2D), key(bios::kSpace), key(0x342E), key(0x342E),
-        key(0x342E)}},
-      {"Ctrl+L repaints, Ctrl+Z suspends", {{0, "a\x0C" "b\x1A"}},
+       {key(0x2827), key(0x2827), key(0x2827), key(0x2822), key(0x2822), key(0x2822), key(0x0C2D),
+        key(0x0C2D), key(0x0C2D), key(bios::kSpace), key(0x342E), key(0x342E), key(0x342E)}},
+      {"Ctrl+L repaints, Ctrl+Z suspends",
+       {{0,
+         "a\x0C"
+         "b\x1A"}},
        {key(kA), kRepaint, key(kB), kSuspend}},
   };
   for (const Case& c : cases) {
@@ -228,7 +250,10 @@ TEST(InputDecoder, SingleByteLocale) {
   for (int b = 0x80; b <= 0xFF; ++b) latin1[b - 0x80] = static_cast<char32_t>(b);
   InputDecoder decoder(table(false), latin1);
   std::deque<InputEvent> out;
-  decoder.feed("\xE9\xA0" "a", milliseconds(0));  // é, a no-break space
+  decoder.feed(
+      "\xE9\xA0"
+      "a",
+      milliseconds(0));  // é, a no-break space
   decoder.decode(milliseconds(0), out);
   EXPECT_EQ(describe(out), describe(std::vector{key(0x0082), key(bios::kSpace), key(kA)}));
 }
