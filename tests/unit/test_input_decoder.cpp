@@ -151,15 +151,9 @@ TEST(InputDecoder, BytesByArrivalTime) {
 
       // Sequences consumed whole by their grammar; the unknown ones do nothing.
       {"unknown CSI sequences",
-       {{0,
-         "\033[E\033[25~\033[29~\033[I\033[O\033[?1;2c\033[1;2;3;4 q"
-         "a"}},
+       {{0, "\033[E\033[25~\033[29~\033[I\033[O\033[?1;2c\033[1;2;3;4 qa"}},
        {key(kA)}},
-      {"mouse reports",
-       {{0,
-         "\033[<0;10;5M\033[<0;10;5m\033[M !!"
-         "a"}},
-       {key(kA)}},
+      {"mouse reports", {{0, "\033[<0;10;5M\033[<0;10;5m\033[M !!a"}}, {key(kA)}},
       {"modified and Linux console keys",
        {{0, "\033[1;5C\033[[A\033[2$\033[Z\033[15~"}},
        {key(bios::kCtrlRight), key(bios::kF1), key(bios::kInsert), key(bios::kShiftTab),
