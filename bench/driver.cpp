@@ -97,6 +97,8 @@ void print_table(const bench::Bench& b, const bench::Options& o) {
       {"- of it, paced animation frames", "startup.frames"},
       {"- complete screen less animations (ms)", "startup.complete_less_animation"},
       {"Bytes of the first screen", "startup.bytes"},
+      {"Start-up, terminal reporting 10000 x 10000 (ms)", "huge.complete", nullptr, {}, false},
+      {"Peak memory, terminal reporting 10000 x 10000 (kB)", "huge.hwm_kb", nullptr, {}, false},
       {"Key latency, typing in the editor (ms)",
        "key.editor.type.latency",
        nullptr,
@@ -251,6 +253,10 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "\rstart-ups %d/%d", i + 1, o.starts);
     b.start_up(i % 2 == 0);
     b.start_up(i % 2 != 0);
+  }
+  for (int i = 0; i < o.runs; ++i) {
+    std::fprintf(stderr, "\rstart-ups at 10000 x 10000 %d/%d", i + 1, o.runs);
+    b.huge_start_up();
   }
   for (int run = 0; run < o.runs; ++run) {
     std::fprintf(stderr, "\rsession %d/%d: start-up, idle, keys   ", run + 1, o.runs);

@@ -1,51 +1,21 @@
 #include "pty_session.h"
 
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
-#include <system_error>
 
 namespace bench {
 
 namespace {
-
-[[noreturn]] void fail(const char* what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
-
-int ms_until(Clock::time_point end) {
-  auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now()).count();
-  return left > 0 ? static_cast<int>((left + 999) / 1000) : 0;
-}
 
 std::uint32_t colour_key(const VTermColor& c) {
   if (VTERM_COLOR_IS_DEFAULT_FG(&c)) return 0x1000000;
   if (VTERM_COLOR_IS_DEFAULT_BG(&c)) return 0x2000000;
   if (VTERM_COLOR_IS_INDEXED(&c)) return 0x3000000 | c.indexed.idx;
   return (std::uint32_t{c.rgb.red} << 16) | (std::uint32_t{c.rgb.green} << 8) | c.rgb.blue;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // A field of /proc/<pid>/status such as "VmHWM:" or "voluntary_ctxt_switches:".
@@ -75,87 +45,16 @@ int cells_differing(const ScreenLook& a, const ScreenLook& b) {
 }
 
 PtySession::PtySession(const std::string& binary, const std::vector<std::string>& args,
-                       const std::string& cwd) {
-  vt_ = vterm_new(kRows, kCols);
-  vterm_set_utf8(vt_, 1);
-  vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 1);
-  screen_ = vterm_obtain_screen(vt_);
-  callbacks_.settermprop = &PtySession::on_settermprop;
-  vterm_screen_set_callbacks(screen_, &callbacks_, this);
-  vterm_screen_enable_altscreen(screen_, 1);
-  vterm_screen_reset(screen_, 1);
-  vterm_output_set_callback(vt_, &PtySession::on_output, this);
-
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(binary.c_str()));
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-
-  winsize ws{};
-  ws.ws_row = kRows;
-  ws.ws_col = kCols;
-  started_ = Clock::now();
-  pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
-  if (pid_ < 0) fail("forkpty");
-  if (pid_ == 0) {
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-    ::setenv("TERM", "xterm-256color", 1);
-    ::setenv("LANG", "C.UTF-8", 1);
-    ::setenv("LC_ALL", "C.UTF-8", 1);
-    ::unsetenv("LINES");
-    ::unsetenv("COLUMNS");
-    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    ::execv(binary.c_str(), argv.data());
-    std::fprintf(stderr, "exec %s: %s\n", binary.c_str(), std::strerror(errno));
-    ::_exit(127);
-  }
-}
-
-PtySession::~PtySession() {
-  if (!reaped_) {
-    ::kill(pid_, SIGKILL);
-    int wstatus = 0;
-    ::waitpid(pid_, &wstatus, 0);
-  }
-  ::close(master_);
-  vterm_free(vt_);
-}
-
-int PtySession::on_settermprop(VTermProp prop, VTermValue* val, void* user) {
-  if (prop == VTERM_PROP_CURSORVISIBLE)
-    static_cast<PtySession*>(user)->cursor_visible_ = val->boolean;
-  return 1;
-}
-
-void PtySession::on_output(const char* bytes, std::size_t size, void* user) {
-  static_cast<PtySession*>(user)->key_out_.append(bytes, size);
-}
-
-bool PtySession::pump(int timeout_ms) {
-  if (closed_) return false;
-  pollfd pfd{master_, POLLIN, 0};
-  int ready = ::poll(&pfd, 1, timeout_ms);
-  if (ready < 0) return errno == EINTR;
-  if (ready == 0) return true;
-  char buf[16384];
-  ssize_t n = ::read(master_, buf, sizeof buf);
-  const auto at = Clock::now();
-  if (n > 0) {
-    chunks_.push_back({at, static_cast<std::size_t>(n)});
-    total_bytes_ += static_cast<std::size_t>(n);
-    vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
-    if (!key_out_.empty()) {  // replies to the program's queries
-      [[maybe_unused]] auto w = ::write(master_, key_out_.data(), key_out_.size());
-      key_out_.clear();
-    }
-    return true;
-  }
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-  closed_ = true;  // EIO: the program has closed the terminal
-  return false;
+                       const std::string& cwd, int reported_rows, int reported_cols)
+    : session_(pty::Spawn{.binary = binary,
+                          .args = args,
+                          .cwd = cwd,
+                          .reported_rows = reported_rows,
+                          .reported_cols = reported_cols}) {
+  session_.on_chunk = [this](Clock::time_point at, std::size_t bytes) {
+    chunks_.push_back({at, bytes});
+    total_bytes_ += bytes;
+  };
 }
 
 std::optional<Clock::time_point> PtySession::wait_for(const std::function<bool()>& pred,
@@ -164,7 +63,7 @@ std::optional<Clock::time_point> PtySession::wait_for(const std::function<bool()
   if (pred()) return Clock::now();
   while (Clock::now() < end) {
     const std::size_t before = chunks_.size();
-    if (!pump(ms_until(end))) break;
+    if (!session_.pump(pty::ms_until(end))) break;
     if (chunks_.size() > before && pred()) return chunks_.back().at;
   }
   return std::nullopt;
@@ -173,7 +72,7 @@ std::optional<Clock::time_point> PtySession::wait_for(const std::function<bool()
 void PtySession::drain(std::chrono::milliseconds span) {
   const auto end = Clock::now() + span;
   while (Clock::now() < end)
-    if (!pump(ms_until(end))) return;
+    if (!session_.pump(pty::ms_until(end))) return;
 }
 
 KeyResult PtySession::send_and_settle(const std::string& bytes, std::chrono::milliseconds quiet,
@@ -183,16 +82,11 @@ KeyResult PtySession::send_and_settle(const std::string& bytes, std::chrono::mil
   const ProcSample cpu_before = sample();
   const std::size_t first_chunk = chunks_.size();
   const auto sent = Clock::now();
-  for (std::size_t off = 0; off < bytes.size();) {
-    ssize_t n = ::write(master_, bytes.data() + off, bytes.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return result;
-    off += static_cast<std::size_t>(n);
-  }
+  session_.send(bytes);
   auto end = sent + patience;
-  while (!closed_) {
+  while (!session_.closed()) {
     const std::size_t had = chunks_.size();
-    if (!pump(ms_until(end))) break;
+    if (!session_.pump(pty::ms_until(end))) break;
     if (chunks_.size() > had) {
       end = chunks_.back().at + quiet;
     } else if (Clock::now() >= end) {
@@ -212,58 +106,17 @@ KeyResult PtySession::send_and_settle(const std::string& bytes, std::chrono::mil
   return result;
 }
 
-std::string PtySession::key_bytes(VTermKey key) {
-  key_out_.clear();
-  vterm_keyboard_key(vt_, key, VTERM_MOD_NONE);
-  std::string out = std::move(key_out_);
-  key_out_.clear();
-  return out;
-}
-
-std::string PtySession::char_bytes(char32_t c) {
-  key_out_.clear();
-  vterm_keyboard_unichar(vt_, c, VTERM_MOD_NONE);
-  std::string out = std::move(key_out_);
-  key_out_.clear();
-  return out;
-}
-
-char32_t PtySession::ch(int row, int col) const {
-  VTermScreenCell c{};
-  vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
-  return c.chars[0] == 0 ? U' ' : c.chars[0];
-}
-
 bool PtySession::text_is(int row, int col, std::u32string_view text) const {
   for (std::size_t i = 0; i < text.size(); ++i)
     if (ch(row, col + static_cast<int>(i)) != text[i]) return false;
   return true;
 }
 
-int PtySession::fg(int row, int col) const {
-  VTermScreenCell c{};
-  vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
-  return VTERM_COLOR_IS_INDEXED(&c.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&c.fg) ? c.fg.indexed.idx : -1;
-}
-
-int PtySession::bg(int row, int col) const {
-  VTermScreenCell c{};
-  vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
-  return VTERM_COLOR_IS_INDEXED(&c.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&c.bg) ? c.bg.indexed.idx : -1;
-}
-
-std::pair<int, int> PtySession::cursor() const {
-  VTermPos pos{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-  return {pos.row, pos.col};
-}
-
 ScreenLook PtySession::look() const {
   ScreenLook look{};
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kCols; ++c) {
-      VTermScreenCell cell{};
-      vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+      VTermScreenCell cell = session_.cell(r, c);
       CellLook& l = look[static_cast<std::size_t>(r * kCols + c)];
       l.ch = cell.chars[0] == 0 ? U' ' : cell.chars[0];
       l.fg = colour_key(cell.fg);
@@ -275,18 +128,9 @@ ScreenLook PtySession::look() const {
   return look;
 }
 
-std::string PtySession::screen_text() const {
-  std::string out;
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kCols; ++c) append_utf8(out, ch(r, c));
-    out += '\n';
-  }
-  return out;
-}
-
 ProcSample PtySession::sample() const {
   ProcSample s;
-  const std::string dir = "/proc/" + std::to_string(pid_) + "/";
+  const std::string dir = "/proc/" + std::to_string(session_.pid()) + "/";
   const std::string sched = read_whole(dir + "schedstat");
   if (!sched.empty()) {
     s.cpu_ns = std::strtoll(sched.c_str(), nullptr, 10);
@@ -313,21 +157,7 @@ ProcSample PtySession::sample() const {
 }
 
 std::optional<int> PtySession::wait_exit(std::chrono::milliseconds deadline) {
-  if (reaped_) return std::nullopt;
-  const auto end = Clock::now() + deadline;
-  int wstatus = 0;
-  while (Clock::now() < end) {
-    pid_t done = ::waitpid(pid_, &wstatus, WNOHANG);
-    if (done == pid_) {
-      reaped_ = true;
-      return wstatus;
-    }
-    if (!pump(10)) ::poll(nullptr, 0, 5);
-  }
-  ::kill(pid_, SIGKILL);
-  ::waitpid(pid_, &wstatus, 0);
-  reaped_ = true;
-  return std::nullopt;
+  return session_.wait_exit(deadline);
 }
 
 }  // namespace bench

@@ -1,5 +1,5 @@
-// One program in an 80 x 25 pseudo-terminal behind libvterm, with the timing of every chunk of
-// output it writes and the kernel's accounts of its CPU time and memory.
+// One program in an 80 x 25 pseudo-terminal behind libvterm (the tests' pty::Session), with the
+// timing of every chunk of output it writes and the kernel's accounts of its CPU time and memory.
 #pragma once
 
 #include <sys/types.h>
@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "pty_harness.h"
+
 namespace bench {
 
-using Clock = std::chrono::steady_clock;
+using pty::Clock;
 using namespace std::chrono_literals;
 
 constexpr int kRows = 25;
@@ -60,15 +62,16 @@ struct KeyResult {
 
 class PtySession {
  public:
-  // Starts `binary` with `args` in `cwd`, with TERM=xterm-256color and a UTF-8 locale.
+  // Starts `binary` with `args` in `cwd`, with TERM=xterm-256color and a UTF-8 locale. The pty
+  // reports `reported_rows` x `reported_cols`; libvterm stays 80 x 25 whatever it reports.
   PtySession(const std::string& binary, const std::vector<std::string>& args,
-             const std::string& cwd);
-  ~PtySession();
+             const std::string& cwd, int reported_rows = kRows, int reported_cols = kCols);
+  ~PtySession() = default;
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
-  pid_t pid() const { return pid_; }
-  Clock::time_point started() const { return started_; }
+  pid_t pid() const { return session_.pid(); }
+  Clock::time_point started() const { return session_.started(); }
   // Every chunk read so far (kept until forget_chunks()).
   const std::vector<Chunk>& chunks() const { return chunks_; }
   void forget_chunks() { chunks_.clear(); }
@@ -87,18 +90,18 @@ class PtySession {
 
   // The bytes a terminal sends for a key, as the program's modes ask for (application cursor
   // keys and so on).
-  std::string key_bytes(VTermKey key);
-  std::string char_bytes(char32_t ch);
+  std::string key_bytes(VTermKey key) { return session_.key_bytes(key); }
+  std::string char_bytes(char32_t ch) { return session_.char_bytes(ch); }
 
   // The screen.
-  char32_t ch(int row, int col) const;
+  char32_t ch(int row, int col) const { return session_.ch(row, col); }
   bool text_is(int row, int col, std::u32string_view text) const;
-  int fg(int row, int col) const;  // palette index, -1 for the default
-  int bg(int row, int col) const;
-  std::pair<int, int> cursor() const;
-  bool cursor_visible() const { return cursor_visible_; }
+  int fg(int row, int col) const { return session_.fg(row, col); }
+  int bg(int row, int col) const { return session_.bg(row, col); }
+  std::pair<int, int> cursor() const { return session_.cursor(); }
+  bool cursor_visible() const { return session_.cursor_visible(); }
   ScreenLook look() const;
-  std::string screen_text() const;  // for messages
+  std::string screen_text() const { return session_.screen_text(); }  // for messages
 
   ProcSample sample() const;
   // Waits for the program to end, reading what it still writes; kills it at the deadline.
@@ -106,22 +109,9 @@ class PtySession {
   std::optional<int> wait_exit(std::chrono::milliseconds deadline);
 
  private:
-  bool pump(int timeout_ms);
-  static int on_settermprop(VTermProp prop, VTermValue* val, void* user);
-  static void on_output(const char* bytes, std::size_t size, void* user);
-
-  int master_ = -1;
-  pid_t pid_ = -1;
-  bool closed_ = false;
-  bool reaped_ = false;
-  Clock::time_point started_;
+  pty::Session session_;
   std::vector<Chunk> chunks_;
   std::size_t total_bytes_ = 0;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  VTermScreenCallbacks callbacks_{};
-  bool cursor_visible_ = true;
-  std::string key_out_;  // what libvterm answers: keys, and replies to queries
 };
 
 }  // namespace bench

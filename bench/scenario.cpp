@@ -16,6 +16,7 @@ namespace bench {
 namespace {
 
 constexpr auto kReadyDeadline = 5s;
+constexpr int kHugeReport = 10000;
 // Gaps in the output longer than this, between the first byte and the complete screen, are
 // animation frames being paced (the program sleeps about 16 ms per frame).
 constexpr double kFrameGapMs = 10;
@@ -138,6 +139,21 @@ void Bench::start_up(bool is_korvanex) {
   auto s = launch(is_korvanex, {});
   if (!reach_ready(*s, is_korvanex)) return;
   finish(*s, is_korvanex ? korvanex : reference, is_korvanex ? "korvanex" : "reference");
+}
+
+void Bench::huge_start_up() {
+  PtySession s(options_.korvanex, {}, work_dir_, kHugeReport, kHugeReport);
+  auto ready = s.wait_for([&] { return korvanex_entry_ready(s); }, kReadyDeadline);
+  if (!ready) {
+    notes.push_back("korvanex: no first screen in a terminal reporting 10000 x 10000");
+    return;
+  }
+  korvanex.add("huge.complete", ms_between(s.started(), *ready));
+  korvanex.add("huge.hwm_kb", static_cast<double>(s.sample().hwm_kb));
+  s.send_and_settle(s.key_bytes(VTERM_KEY_ESCAPE), 0ms, 0ms);
+  auto status = s.wait_exit(3s);
+  if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+    notes.push_back("korvanex: did not end with status 0 after Esc (10000 x 10000)");
 }
 
 void Bench::finish(PtySession& s, Figures& into, const std::string& who) {

@@ -45,6 +45,9 @@ class Bench {
 
   // One start-up to the complete, waiting screen and out again.
   void start_up(bool korvanex);
+  // One start-up of korvanex in a terminal that reports 10000 x 10000 (it draws from the top
+  // left past any display's size, so the 80 x 25 libvterm screen shows it): time and memory.
+  void huge_start_up();
   // One full session of each program: start-up, idle, scripted keys, peak memory.
   void sessions(bool korvanex_first);
   // The opening splash of `korvanex help`; skipped when no splash shows.

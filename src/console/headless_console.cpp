@@ -34,8 +34,11 @@ void HeadlessConsole::poll_keys(KeyQueue& keys) {
   script_.pop_front();
 }
 
+// A timed wait types the next key only while none is waiting: a key typed during a pause that
+// does not read the keyboard stays queued, and the keys after it are typed when the program is
+// ready for them, so the hook still sees the screen before each.
 void HeadlessConsole::wait_keys(KeyQueue& keys, std::optional<Nanos> deadline) {
-  if (script_.empty()) {
+  if (script_.empty() || (deadline && !keys.empty())) {
     if (!deadline) throw ScriptExhausted();
     if (*deadline > now_) now_ = *deadline;  // the virtual clock jumps
     return;

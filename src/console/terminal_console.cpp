@@ -4,10 +4,10 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <ctime>
-#include <stdexcept>
 
 #include "console/terminal_impl.h"
 #include "console/terminal_signals.h"
@@ -48,11 +48,11 @@ Nanos local_time_of_day() {
 
 void define_colour_pairs(ColourDepth depth) {
   start_color();
-  assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  const PairColours normal = default_colours(depth);
+  assume_default_colors(normal.fg, normal.bg);
   for (int pair = 1; pair < pair_count(depth); ++pair) {
     PairColours colours = pair_colours(pair, depth);
-    init_pair(static_cast<short>(pair), static_cast<short>(colours.fg),
-              static_cast<short>(colours.bg));
+    init_extended_pair(pair, colours.fg, colours.bg);  // direct colours exceed a short
   }
 }
 
@@ -84,7 +84,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string& error) {
   Impl& impl = *console->impl_;
   impl.info = std::move(*info);
   impl.saved_modes = modes;
-  impl.depth = depth_for(impl.info.colours, impl.info.pairs);
+  impl.depth = depth_for(impl.info.colours, impl.info.pairs, impl.info.rgb);
   impl.utf8 = utf8;
   impl.clock_at_open = local_time_of_day();
   impl.monotonic_at_open = impl.monotonic();
@@ -95,12 +95,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string& error) {
 void TerminalConsole::start() {
   Impl& impl = *impl_;
   if (impl.started || impl.restored) return;
-  // The size comes from the terminal itself, never from stale LINES/COLUMNS variables.
-  use_env(FALSE);
-  use_tioctl(TRUE);
-  impl.curses = newterm(nullptr, stdout, stdin);
-  if (impl.curses == nullptr) throw std::runtime_error("the terminal cannot be set up");
-  set_term(impl.curses);
+  impl.open_screen();
   raw();
   noecho();
   nonl();
@@ -129,9 +124,17 @@ void TerminalConsole::Impl::restore() {
   if (started) {
     input_modes_off();
     if (!isendwin()) endwin();
-    write_all(STDOUT_FILENO, info.shape_reset + info.show_cursor);
+    write_all(STDOUT_FILENO,
+              info.leave_blank + (underline_cursor ? info.shape_reset : "") + info.show_cursor);
+    underline_cursor = false;
+    put_back_size_variables();
   }
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
+  set_input_modes(saved_modes);
+}
+
+void set_input_modes(const termios& modes) {
+  while (tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+  }
 }
 
 Nanos TerminalConsole::Impl::monotonic() const { return clock_nanos(CLOCK_MONOTONIC); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "console/console.h"
@@ -41,7 +42,17 @@ class TerminalConsole final : public pc::Console {
   std::unique_ptr<Impl> impl_;
 };
 
+// Thrown by start() when curses cannot set the terminal up for a reason other than memory (that
+// is std::bad_alloc).
+struct TerminalSetupFailed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // Thrown by wait_keys when the terminal has gone away (reads keep failing, no signal pending).
 struct TerminalLost {};
+
+// Thrown by wait_keys when Esc is pressed while the terminal is too small for the screen: the
+// way out the message offers. An ordinary end of the program.
+struct EndRequested {};
 
 }  // namespace console

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cwchar>
-#include <string_view>
 
 #include "console/cp437.h"
 #include "console/terminal_impl.h"
@@ -13,8 +12,6 @@ namespace console {
 
 namespace {
 
-constexpr std::string_view kTooSmall = "KORVANEX needs a terminal of at least 80 x 25 characters.";
-constexpr std::string_view kTooSmallShort = "Needs 80 x 25.";
 // Cursor shapes from scan line 5 down are the PC's underline cursor.
 constexpr int kUnderlineFrom = 5;
 
@@ -52,51 +49,35 @@ void TerminalConsole::Impl::show(const ScreenMemory& screen, bool even_while_typ
 void TerminalConsole::Impl::draw() {
   deferred = false;
   if (!have_wanted) return;
-  if (LINES < kRows || COLS < kCols) {
+  if (!view.fits) {
     draw_too_small();
     return;
   }
-  const int new_top = (LINES - kRows) / 2;
-  const int new_left = (COLS - kCols) / 2;
-  if (new_top != top || new_left != left) shown_valid = false;
-  top = new_top;
-  left = new_left;
   const ColourDepth screen_depth = wanted.mode == 7 ? ColourDepth::kMono : depth;
+  const std::array<int, kRows> rows = rows_shown(wanted, view);
 
-  if (!shown_valid || shown.mode != wanted.mode) {
-    werase(stdscr);
-    for (int r = 0; r < kRows; ++r)
-      for (int c = 0; c < kCols; ++c) draw_cell(r, c, wanted.cells[r][c], screen_depth);
-  } else {
-    for (int r = 0; r < kRows; ++r) {
-      if (wanted.cells[r] == shown.cells[r]) continue;
-      for (int c = 0; c < kCols; ++c)
-        if (wanted.cells[r][c] != shown.cells[r][c])
-          draw_cell(r, c, wanted.cells[r][c], screen_depth);
-    }
+  const bool all = !shown_valid || shown.mode != wanted.mode;
+  if (all) werase(stdscr);
+  for (int r = 0; r < view.rows; ++r) {
+    const auto& row = wanted.cells[rows[r]];
+    const auto& was = shown.cells[shown_rows[r]];
+    if (!all && row == was) continue;
+    for (int c = 0; c < kCols; ++c)
+      if (all || row[c] != was[c]) draw_cell(r, c, row[c], screen_depth);
   }
   shown = wanted;
+  shown_rows = rows;
   shown_valid = true;
 
   const bool cursor_shown = wanted.cursor_visible && wanted.cursor_row >= 0 &&
-                            wanted.cursor_row < kRows && wanted.cursor_col >= 0 &&
-                            wanted.cursor_col < kCols;
-  if (cursor_shown) wmove(stdscr, top + wanted.cursor_row, left + wanted.cursor_col);
+                            wanted.cursor_row < view.rows &&
+                            rows[wanted.cursor_row] == wanted.cursor_row &&
+                            wanted.cursor_col >= 0 && wanted.cursor_col < kCols;
+  if (cursor_shown) wmove(stdscr, view.top + wanted.cursor_row, view.left + wanted.cursor_col);
   curs_set(cursor_shown ? 1 : 0);
   wnoutrefresh(stdscr);
   doupdate();
   if (cursor_shown) set_cursor_shape(wanted.cursor_start >= kUnderlineFrom);
-}
-
-void TerminalConsole::Impl::draw_too_small() {
-  shown_valid = false;
-  werase(stdscr);
-  std::string_view text = static_cast<int>(kTooSmall.size()) <= COLS ? kTooSmall : kTooSmallShort;
-  const int width = std::min(static_cast<int>(text.size()), COLS);
-  mvwaddnstr(stdscr, LINES / 2, (COLS - width) / 2, text.data(), width);
-  curs_set(0);
-  wnoutrefresh(stdscr);
-  doupdate();
 }
 
 void TerminalConsole::Impl::draw_cell(int row, int col, Cell cell, ColourDepth screen_depth) {
@@ -110,7 +91,7 @@ void TerminalConsole::Impl::draw_cell(int row, int col, Cell cell, ColourDepth s
   if (look.underline) attrs |= A_UNDERLINE;
   cchar_t cc;
   setcchar(&cc, text, attrs, static_cast<short>(look.pair), nullptr);
-  mvwadd_wch(stdscr, top + row, left + col, &cc);
+  mvwadd_wch(stdscr, view.top + row, view.left + col, &cc);
 }
 
 void TerminalConsole::Impl::repaint_all() {

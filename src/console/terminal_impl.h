@@ -3,14 +3,18 @@
 
 #include <termios.h>
 
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/input_decoder.h"
 #include "console/terminal_colours.h"
 #include "console/terminal_console.h"
+#include "console/terminal_layout.h"
 
 struct screen;  // curses' SCREEN
 
@@ -20,16 +24,24 @@ namespace console {
 struct TerminalInfo {
   int colours = 0;
   int pairs = 0;
-  std::string clear;            // clears the screen
-  std::string restore;          // attributes off, cursor shape and visibility, normal screen
+  bool rgb = false;         // colours are 24-bit values
+  bool alt_screen = false;  // program mode has a screen of its own, which ending leaves
+  std::string clear;        // clears the screen and puts the cursor at the top left
+  std::string leave_blank;  // without an alternate screen: clears what the program drew
+  std::string
+      restore;  // for a crash: attributes off, normal (or cleared) screen, cursor shape, shown
   std::string shape_underline;  // empty when terminfo offers no cursor shapes
-  std::string shape_reset;
+  std::string shape_reset;      // the terminal's default cursor shape
   std::string show_cursor;
 };
 
 // Checks TERM against terminfo; nothing (and `error` set) when it is unset, unknown or cannot
 // address the cursor.
 std::optional<TerminalInfo> probe_terminal(std::string& error);
+
+// Sets the modes of standard input once their change is done (output drained), trying again
+// when a signal interrupts the wait.
+void set_input_modes(const termios& modes);
 
 // Bracketed paste: on while the program runs.
 constexpr std::string_view kPasteOn = "\033[?2004h";
@@ -60,15 +72,24 @@ struct TerminalConsole::Impl {
   bool have_wanted = false;
   bool deferred = false;  // asked for while keys were waiting
   ScreenMemory shown;
+  std::array<int, kRows> shown_rows{};  // the PC row on each row of the view
   bool shown_valid = false;
-  int top = 0;
-  int left = 0;
+  TermSize terminal;              // as decided from the terminal's report
+  View view;                      // where the PC screen shows in the curses screen
   bool underline_cursor = false;  // the shape last sent
+
+  // terminal_size.cpp
+  void open_screen();              // newterm, sized as the terminal is
+  void fit_terminal();             // resize_term to the terminal's size now
+  void put_back_size_variables();  // LINES and COLUMNS as they were before open_screen()
+  // A key for the program (true); while the screen does not fit, none but Esc, which ends the
+  // program.
+  bool deliver(std::uint16_t code, KeyQueue& keys);
+  void draw_too_small();
 
   // terminal_draw.cpp
   void show(const ScreenMemory& screen, bool even_while_typing);
   void draw();
-  void draw_too_small();
   void draw_cell(int row, int col, Cell cell, ColourDepth depth);
   void repaint_all();
   void set_cursor_shape(bool underline);
@@ -79,7 +100,7 @@ struct TerminalConsole::Impl {
   void input_modes_off();
   void pump();
   void read_terminal();
-  bool deliver(KeyQueue& keys);
+  bool next_key(KeyQueue& keys);
   void act_on_signals();
   void stop_here(bool whole_group);
   void suspend();

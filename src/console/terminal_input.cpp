@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,7 +123,7 @@ void TerminalConsole::Impl::pump() {
   if (decoder) decoder->decode(monotonic(), events);
 }
 
-bool TerminalConsole::Impl::deliver(KeyQueue& keys) {
+bool TerminalConsole::Impl::next_key(KeyQueue& keys) {
   while (!events.empty()) {
     const InputEvent event = events.front();
     events.pop_front();
@@ -136,11 +135,7 @@ bool TerminalConsole::Impl::deliver(KeyQueue& keys) {
         if (could_be_continued()) stop_here(true);
         break;
       case InputEvent::Kind::kKey:
-        // While the screen does not fit, the program sees no keys.
-        if (LINES >= kRows && COLS >= kCols) {
-          keys.push_back(event.code);
-          return true;
-        }
+        if (deliver(event.code, keys)) return true;
         break;
     }
   }
@@ -183,9 +178,9 @@ void TerminalConsole::Impl::suspend() {
   term_signals::set_program_mode(false);
   input_modes_off();
   if (!isendwin()) endwin();
-  if (underline_cursor) write_all(STDOUT_FILENO, info.shape_reset);
+  write_all(STDOUT_FILENO, info.leave_blank + (underline_cursor ? info.shape_reset : ""));
   underline_cursor = false;
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
+  set_input_modes(saved_modes);
 }
 
 void TerminalConsole::Impl::resume() {
@@ -198,9 +193,7 @@ void TerminalConsole::Impl::resume() {
 }
 
 void TerminalConsole::Impl::resize() {
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-    resize_term(size.ws_row, size.ws_col);
+  fit_terminal();
   repaint_all();
 }
 
@@ -219,12 +212,18 @@ void TerminalConsole::Impl::sleep_frame() {
     if (::poll(fds, 2, milliseconds_until(left)) > 0 && fds[1].revents != 0) break;
   }
   act_on_signals();
+  // Keys typed while the screen does not fit are dropped (Esc ends the program), not kept for
+  // the next key wait.
+  if (!view.fits) {
+    KeyQueue none;
+    next_key(none);
+  }
 }
 
 void TerminalConsole::poll_keys(KeyQueue& keys) {
   impl_->act_on_signals();
   impl_->pump();
-  impl_->deliver(keys);
+  impl_->next_key(keys);
 }
 
 void TerminalConsole::wait_keys(KeyQueue& keys, std::optional<Nanos> deadline) {
@@ -234,7 +233,7 @@ void TerminalConsole::wait_keys(KeyQueue& keys, std::optional<Nanos> deadline) {
   for (;;) {
     impl.act_on_signals();
     impl.pump();
-    if (impl.deliver(keys)) return;
+    if (impl.next_key(keys)) return;
     if (impl.lost) {
       impl.act_on_signals();  // a hang-up that is on its way ends the program by itself
       throw TerminalLost{};

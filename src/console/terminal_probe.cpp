@@ -38,6 +38,15 @@ std::string expand(const char* text) {
 
 std::string expand_cap(const char* name) { return expand(string_cap(name)); }
 
+// terminfo writes RGB as a flag, a number or a string, depending on the entry.
+bool has_rgb() { return tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || string_cap("RGB"); }
+
+// DECSCUSR (CSI Ps SP q): Ps 0 is the terminal's default shape. Terminfo's Se for it usually
+// names a steady block instead, which is only xterm's default.
+bool is_decscusr(std::string_view sequence) {
+  return sequence.starts_with("\033[") && sequence.ends_with(" q");
+}
+
 }  // namespace
 
 std::optional<TerminalInfo> probe_terminal(std::string& error) {
@@ -59,14 +68,23 @@ std::optional<TerminalInfo> probe_terminal(std::string& error) {
   }
   info.colours = string_cap("setaf") ? tigetnum("colors") : 0;
   info.pairs = tigetnum("pairs");
+  info.rgb = has_rgb();
+  info.alt_screen = string_cap("smcup") != nullptr;
   info.clear = expand_cap("clear");
+  if (info.clear.empty()) info.clear = expand(tiparm(string_cap("cup"), 0, 0)) + expand_cap("ed");
+  if (!info.alt_screen) info.leave_blank = info.clear;
   if (const char* shape = string_cap("Ss")) {
     info.shape_underline = expand(tiparm(shape, 4));
-    info.shape_reset = string_cap("Se") ? expand_cap("Se") : std::string("\033[0 q");
+    if (is_decscusr(info.shape_underline))
+      info.shape_reset = "\033[0 q";
+    else
+      info.shape_reset = expand_cap("Se");
+    if (info.shape_reset.empty()) info.shape_underline.clear();  // no way back: never change it
   }
   info.show_cursor = expand_cap("cnorm");
-  info.restore = expand_cap("sgr0") + expand_cap("rmkx") + expand_cap("rmcup") + info.shape_reset +
-                 info.show_cursor;
+  // For a crash, which cannot know whether the shape was changed: the default shape anyway.
+  info.restore = expand_cap("sgr0") + expand_cap("rmkx") + expand_cap("rmcup") + info.leave_blank +
+                 info.shape_reset + info.show_cursor;
   // Program mode sets the terminal up again from the name.
   del_curterm(cur_term);
   return info;

@@ -4,9 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <deque>
+#include <string>
 
 #include "console/console.h"
 
@@ -14,8 +15,16 @@ namespace console::term_signals {
 
 namespace {
 
-constexpr int kTerminateSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the process, sorted by how it is handled. Those sent
+// from outside are left to the key wait, which puts the terminal back and ends by the signal;
+// those that come from what the program itself runs into put it back at once. SIGKILL cannot
+// be caught, and the file-size limit is ignored so that a write past it fails (EFBIG) as any
+// failing write does. The real-time signals are requests from outside as well.
+constexpr int kTerminateSignals[] = {SIGHUP,    SIGTERM, SIGINT,   SIGQUIT, SIGUSR1,
+                                     SIGUSR2,   SIGALRM, SIGPIPE,  SIGPOLL, SIGPROF,
+                                     SIGVTALRM, SIGPWR,  SIGSTKFLT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,
+                                 SIGILL,  SIGSYS,  SIGTRAP, SIGXCPU};
 
 std::atomic<int> g_terminate{0};
 std::atomic<bool> g_stop{false};
@@ -26,8 +35,10 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 
 int g_wake[2] = {-1, -1};
 
-char g_crash_restore[512];
-std::size_t g_crash_restore_size = 0;
+// The restore string a crash writes, whatever its length. Each install keeps its own copy and
+// publishes it whole; none is freed, since a handler may be writing an earlier one.
+std::deque<std::string> g_crash_restores;
+std::atomic<const std::string*> g_crash_restore{nullptr};
 termios g_modes{};
 
 void wake() {
@@ -50,6 +61,12 @@ void run_exit_cleanup() {
   if (auto cleanup = g_exit_cleanup) cleanup();
 }
 
+// The saved modes on standard input at once; tcsetattr is not restarted after a signal.
+void set_saved_modes() {
+  while (::tcsetattr(STDIN_FILENO, TCSANOW, &g_modes) != 0 && errno == EINTR) {
+  }
+}
+
 void default_action(int signal) {
   set_handler(signal, SIG_DFL, 0);
   sigset_t set;
@@ -60,6 +77,7 @@ void default_action(int signal) {
 }
 
 void on_terminate(int signal) {
+  const int saved = errno;
   // Outside program mode there is nothing to put back: end at once.
   if (!g_program_mode.load()) {
     run_exit_cleanup();
@@ -67,16 +85,19 @@ void on_terminate(int signal) {
   }
   g_terminate.store(signal);
   wake();
+  errno = saved;
 }
 
 void on_stop(int signal) {
+  const int saved = errno;
   if (!g_program_mode.load()) {
     default_action(signal);  // stopped here until continued
     set_handler(SIGTSTP, on_stop, SA_RESTART);
-    return;
+  } else {
+    g_stop.store(true);
+    wake();
   }
-  g_stop.store(true);
-  wake();
+  errno = saved;
 }
 
 void on_resume(int) {
@@ -90,28 +111,33 @@ void on_resize(int) {
 }
 
 void on_crash(int signal) {
+  const int saved = errno;
   if (g_program_mode.load()) {
-    write_all(STDOUT_FILENO, std::string_view(g_crash_restore, g_crash_restore_size));
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_modes);
+    if (const std::string* restore = g_crash_restore.load()) write_all(STDOUT_FILENO, *restore);
+    set_saved_modes();
   }
   run_exit_cleanup();
   default_action(signal);
+  errno = saved;
 }
 
 }  // namespace
 
 void install(std::string_view crash_restore, const termios& modes) {
-  g_crash_restore_size = std::min(crash_restore.size(), sizeof g_crash_restore);
-  std::copy_n(crash_restore.data(), g_crash_restore_size, g_crash_restore);
+  g_crash_restores.emplace_back(crash_restore);
+  g_crash_restore.store(&g_crash_restores.back());
   g_modes = modes;
   if (g_wake[0] < 0 && ::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
 
-  for (int s : kTerminateSignals) {
+  auto on_request = [](int s) {
     struct sigaction inherited {};
     ::sigaction(s, nullptr, &inherited);
     if (inherited.sa_handler != SIG_IGN) set_handler(s, on_terminate, 0);  // nohup stays nohup
-  }
+  };
+  for (int s : kTerminateSignals) on_request(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) on_request(s);
   for (int s : kCrashSignals) set_handler(s, on_crash, SA_RESETHAND | SA_NODEFER);
+  set_handler(SIGXFSZ, SIG_IGN, 0);
   set_handler(SIGTSTP, on_stop, SA_RESTART);
   set_handler(SIGCONT, on_resume, SA_RESTART);
   set_handler(SIGWINCH, on_resize, SA_RESTART);

@@ -1,5 +1,6 @@
 // Signals while a terminal is in use. The handlers only record what arrived and wake the key
-// wait, except for crashes: those put the terminal back with writes prepared beforehand.
+// wait, except for crashes and the signals like them (traps, bad system calls, the CPU limit):
+// those put the terminal back at once with writes prepared beforehand.
 #pragma once
 
 #include <termios.h>
@@ -18,7 +19,7 @@ void install(std::string_view crash_restore, const termios& modes);
 void set_program_mode(bool on);
 
 struct Pending {
-  int terminate = 0;  // SIGHUP, SIGTERM, SIGINT or SIGQUIT
+  int terminate = 0;  // a request to end from outside: SIGHUP, SIGTERM, SIGINT, SIGUSR1, ...
   bool stop = false;  // SIGTSTP
   bool resumed = false;
   bool resized = false;

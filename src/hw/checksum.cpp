@@ -104,30 +104,45 @@ bool image_intact(std::span<const std::uint8_t> image, std::span<const std::uint
   return stored_crc(image, crc_offset) == image_checksum(image, crc_offset);
 }
 
-std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
+std::optional<std::vector<std::uint8_t>> read_file(const std::string& path, std::string* reason) {
+  auto fail = [reason](const char* why) {
+    if (reason) *reason = why;
+    return std::nullopt;
+  };
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return fail(strerror(errno));
   struct stat st {};
-  std::vector<std::uint8_t> bytes;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) bytes.resize(static_cast<std::size_t>(st.st_size));
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const char* why = st.st_mode == 0       ? strerror(errno)
+                      : S_ISDIR(st.st_mode) ? strerror(EISDIR)
+                                            : "not a regular file";
+    close(fd);
+    return fail(why);
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
   std::size_t have = 0;
-  while (ok && have < bytes.size()) {
+  const char* why = nullptr;
+  while (why == nullptr && have < bytes.size()) {
     ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
+    if (n < 0)
+      why = strerror(errno);
+    else if (n == 0)
+      why = "it ended before its size";
     else
       have += static_cast<std::size_t>(n);
   }
   close(fd);
-  if (!ok) return std::nullopt;
+  if (why != nullptr) return fail(why);
   return bytes;
 }
 
-bool program_file_intact(const std::string& path) {
-  auto image = read_file(path);
-  return image && image_intact(*image, stamp_marker());
+FileCheck check_program_file(const std::string& path) {
+  FileCheck check{FileCheck::kUnreadable, ""};
+  auto image = read_file(path, &check.reason);
+  if (image)
+    check.result = image_intact(*image, stamp_marker()) ? FileCheck::kIntact : FileCheck::kAltered;
+  return check;
 }
 
 }  // namespace checksum

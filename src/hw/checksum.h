@@ -38,14 +38,21 @@ bool stamp_image(std::span<std::uint8_t> image, std::span<const std::uint8_t> ma
 // Whether the image holds exactly one stamp field whose CRC matches the image.
 bool image_intact(std::span<const std::uint8_t> image, std::span<const std::uint8_t> marker);
 
-// The whole file, or nothing when it cannot be read.
-std::optional<std::vector<std::uint8_t>> read_file(const std::string& path);
+// The whole file, or nothing when it cannot be read (then `reason`, if given, says why).
+std::optional<std::vector<std::uint8_t>> read_file(const std::string& path,
+                                                   std::string* reason = nullptr);
 
-// Whether the file at path is the image the build stamped; an unreadable file is not.
-bool program_file_intact(const std::string& path);
+// What the self-check finds in a file: the image the build stamped, another one, or nothing it
+// could read (`reason` says why).
+struct FileCheck {
+  enum Result { kIntact, kAltered, kUnreadable } result;
+  std::string reason;
+};
+FileCheck check_program_file(const std::string& path);
 
 }  // namespace checksum
 
-// Start-up step 1: when the program knows its own file and that file has been altered, writes a
-// one-line message to standard output and ends the run with exit status 2.
+// Start-up step 1: when the program knows its own file and that file has been altered, or cannot
+// be read so that the run cannot vouch for itself, writes a one-line message to standard output
+// and ends the run with exit status 2.
 void self_check();

@@ -4,7 +4,13 @@
 
 void self_check() {
   const std::string& path = pc::program_path();
-  if (path.empty() || checksum::program_file_intact(path)) return;
-  pc::dos_write_stdout("KORVANEX: the program file has been altered; reinstall it.\n");
+  if (path.empty()) return;
+  checksum::FileCheck check = checksum::check_program_file(path);
+  if (check.result == checksum::FileCheck::kIntact) return;
+  if (check.result == checksum::FileCheck::kAltered)
+    pc::dos_write_stdout("KORVANEX: the program file has been altered; reinstall it.\n");
+  else
+    pc::dos_write_stdout("KORVANEX: the program file cannot be read (" + check.reason +
+                         "), so it cannot be checked.\n");
   pc::dos_exit(2);
 }

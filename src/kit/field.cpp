@@ -39,7 +39,7 @@ int wn_gtext(int /*mode*/, int /*frm*/, int /*fld*/, WINDOWPTR wn, int row, int 
   raise(*w);
   if (prompt != nullptr && *prompt != '\0') {
     wn_puts(wn, row, col, prompt);
-    col += static_cast<int>(std::strlen(prompt));
+    col = add_clamped(col, static_cast<long long>(std::strlen(prompt)));
   }
   auto attr = static_cast<std::uint8_t>(shown_attribute(fattr));
 
@@ -51,10 +51,10 @@ int wn_gtext(int /*mode*/, int /*frm*/, int /*fld*/, WINDOWPTR wn, int row, int 
   for (;;) {
     for (int i = 0; i < len; ++i) {
       char ch = text[static_cast<std::size_t>(i)];
-      put(*w, row, col + i, static_cast<std::uint8_t>(ch == ' ' ? fill : ch), attr);
+      put(*w, row, add_clamped(col, i), static_cast<std::uint8_t>(ch == ' ' ? fill : ch), attr);
     }
     w->out_row = row;
-    w->out_col = col + at;
+    w->out_col = add_clamped(col, at);
     show(*w);
     track_cursor(*w);
 

@@ -67,7 +67,8 @@ WINDOWPTR wn_open(int page, int row, int col, int width, int height, int atrib, 
   wn->height = height;
   wn->atrib = shown_attribute(atrib);
   wn->batrib = shown_attribute(batrib);
-  if (width < 1 || height < 1 || !fits(row, col, outer_width(*wn), outer_height(*wn)))
+  if (width < 1 || height < 1 || width > pc::kCols || height > pc::kRows ||
+      !fits(row, col, outer_width(*wn), outer_height(*wn)))
     return nullptr;
   if (wn->framed && page >= kExplodePage) explode(*wn);
   draw_blank_window(*wn);

@@ -32,13 +32,13 @@ void write(WINDOW& wn, const char* bytes, std::size_t count, bool controls) {
   for (std::size_t i = 0; i < count; ++i) {
     char ch = bytes[i];
     if (controls && ch == kLineFeed) {
-      ++wn.out_row;
+      wn.out_row = add_clamped(wn.out_row, 1);
       wn.out_col = 0;
     } else if (controls && ch == kBell) {
       pc::sound_bell();
     } else {
       put(wn, wn.out_row, wn.out_col, static_cast<std::uint8_t>(ch), attr);
-      ++wn.out_col;
+      wn.out_col = add_clamped(wn.out_col, 1);
     }
   }
   show(wn);
@@ -50,7 +50,7 @@ int title_in(WINDOWPTR wn, const char* title, int attr) {
   if (w == nullptr || title == nullptr || !w->framed) return -1;
   int length = static_cast<int>(std::strlen(title));
   int start = length < w->width ? (w->width - length) / 2 : 0;
-  for (int i = 0; i < length; ++i)
+  for (int i = 0; i < length && start + i < w->width; ++i)
     put(*w, -1, start + i, static_cast<std::uint8_t>(title[i]), static_cast<std::uint8_t>(attr));
   show(*w);
   return 0;
@@ -85,11 +85,11 @@ int wn_puts(WINDOWPTR wn, int row, int col, const char* text) {
   std::size_t length = std::strlen(text);
   if (row >= 0 && row < w->height) {
     for (std::size_t i = 0; i < length; ++i)
-      put(*w, row, col + static_cast<int>(i), static_cast<std::uint8_t>(text[i]),
+      put(*w, row, add_clamped(col, static_cast<long long>(i)), static_cast<std::uint8_t>(text[i]),
           static_cast<std::uint8_t>(w->atrib));
   }
   w->out_row = row;
-  w->out_col = col + static_cast<int>(length);
+  w->out_col = add_clamped(col, static_cast<long long>(length));
   show(*w);
   track_cursor(*w);
   return 0;

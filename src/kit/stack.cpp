@@ -77,20 +77,45 @@ bool raise(WINDOW& wn) {
 }
 
 bool fits(int row, int col, int outer_w, int outer_h) {
-  return row >= 0 && col >= 0 && row + outer_h <= pc::kRows && col + outer_w <= pc::kCols;
+  return row >= 0 && col >= 0 && outer_w >= 0 && outer_h >= 0 &&
+         static_cast<long long>(row) + outer_h <= pc::kRows &&
+         static_cast<long long>(col) + outer_w <= pc::kCols;
 }
 
 void track_cursor(const WINDOW& wn) {
   if (!wn.sync) return;
-  int row = wn.row + frame(wn) + wn.out_row;
-  int col = wn.col + frame(wn) + wn.out_col;
+  long long row = static_cast<long long>(wn.row) + frame(wn) + wn.out_row;
+  long long col = static_cast<long long>(wn.col) + frame(wn) + wn.out_col;
   if (row < 0 || row >= pc::kRows || col < 0 || col >= pc::kCols) return;
-  pc::video().cursor_row = row;
-  pc::video().cursor_col = col;
+  pc::video().cursor_row = static_cast<int>(row);
+  pc::video().cursor_col = static_cast<int>(col);
 }
 
 void add_window(std::unique_ptr<WINDOW> wn) {
   state().stack.push_back(std::move(wn));
+  refresh_view();
+}
+
+namespace {
+void retire(std::unique_ptr<WINDOW> wn) {
+  wn->cells = {};
+  state().closed.push_back(std::move(wn));
+}
+}  // namespace
+
+void close_all() {
+  auto& kit = state();
+  for (auto& wn : kit.stack) retire(std::move(wn));
+  kit.stack.clear();
+  refresh_view();
+}
+
+void close_window(WINDOW* wn) {
+  auto& stack = state().stack;
+  auto it = position_of(wn);
+  if (it == stack.end()) return;
+  retire(std::move(*it));
+  stack.erase(it);
   refresh_view();
 }
 
@@ -100,9 +125,11 @@ namespace kit {
 
 const std::vector<WINDOWPTR>& windows() { return detail::state().view; }
 
+// Handles from before are forgotten too: a reset stands for a new process.
 void reset() {
   auto& kit = detail::state();
   kit.stack.clear();
+  kit.closed.clear();
   kit.view.clear();
   kit.recorded.reset();
   for (auto& row : kit.background) row.fill(detail::kBlank);
@@ -115,8 +142,7 @@ using namespace kit::detail;
 
 int wn_init() {
   auto& kit = state();
-  kit.stack.clear();
-  kit.view.clear();
+  close_all();
   kit.recorded = pc::video();
   kit.background = pc::video().cells;
   wns_mtflg = pc::video_mode() == 7 ? 7 : 0;
@@ -125,8 +151,7 @@ int wn_init() {
 
 int wn_exit() {
   auto& kit = state();
-  kit.stack.clear();
-  kit.view.clear();
+  close_all();
   if (kit.recorded) {
     auto& screen = pc::video();
     screen.cells = kit.recorded->cells;
@@ -146,8 +171,7 @@ int wn_exit() {
 int wn_close(WINDOWPTR wn) {
   WINDOW* w = find(wn);
   if (w == nullptr) return -1;
-  std::erase_if(state().stack, [w](const auto& p) { return p.get() == w; });
-  refresh_view();
+  close_window(w);
   compose();
   return 0;
 }

@@ -2,7 +2,9 @@
 // operations share.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,6 +21,9 @@ constexpr pc::Cell kBlank{' ', 0x07};
 struct Kit {
   Layer background{};                          // what the v_* calls wrote
   std::vector<std::unique_ptr<WINDOW>> stack;  // back to front; the last one is active
+  // Closed windows, kept without their cells so that no new window takes their address and a
+  // stale handle can never find one.
+  std::vector<std::unique_ptr<WINDOW>> closed;
   std::vector<WINDOWPTR> view;  // the same windows as observing pointers, for kit::windows()
   std::optional<pc::ScreenMemory> recorded;  // the screen at wn_init, for wn_exit
 };
@@ -27,8 +32,11 @@ Kit& state();
 // Appends the window at the front; refresh_view brings kit::windows() in step with the stack.
 void add_window(std::unique_ptr<WINDOW> wn);
 void refresh_view();
+// Takes windows off the stack (all of them, or the one given) into the closed ones.
+void close_all();
+void close_window(WINDOW* wn);
 
-// The window if it is open, else null (so stale or null handles are harmless).
+// The window if it is open, else null (so null and closed handles are harmless).
 WINDOW* find(WINDOWPTR wn);
 
 // Background and windows, back to front, into screen memory. The cursor is left alone.
@@ -45,8 +53,15 @@ int shown_attribute(int atrib);
 // The settings as at program start.
 void reset_settings();
 
+// a + b held within int: a position the caller put far past the screen stays past it instead of
+// overflowing.
+inline int add_clamped(long long a, long long b) {
+  return static_cast<int>(std::clamp<long long>(a + b, INT_MIN, INT_MAX));
+}
+
 // Thickness of the frame: 1, or 0 for a frameless window.
 inline int frame(const WINDOW& wn) { return wn.framed ? 1 : 0; }
+// Open windows fit on the screen, so their outer sizes are small.
 inline int outer_width(const WINDOW& wn) { return wn.width + 2 * frame(wn); }
 inline int outer_height(const WINDOW& wn) { return wn.height + 2 * frame(wn); }
 

@@ -42,8 +42,9 @@ int v_locate(int /*page*/, int row, int col) {
 int v_wca(int /*page*/, int ch, int atrib, int count) {
   pc::Cell cell{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(atrib)};
   int at = pc::video().cursor_row * pc::kCols + pc::video().cursor_col;
-  for (int end = std::min(at + count, pc::kRows * pc::kCols); at < end; ++at)
-    write_direct(at / pc::kCols, at % pc::kCols, cell);
+  const int end = static_cast<int>(
+      std::min<long long>(static_cast<long long>(at) + count, pc::kRows * pc::kCols));
+  for (; at < end; ++at) write_direct(at / pc::kCols, at % pc::kCols, cell);
   return 0;
 }
 

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <linux/limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,15 +17,22 @@
 
 namespace {
 
-constexpr const char* kHiddenPrefix = "/.korvanex-save-";
-
 // The hidden temporary file's name, kept in static storage so a signal handler may remove it.
-char g_pending_temp[PATH_MAX];
+// The buffer is only written while no name is published, and published whole: a handler sees
+// nothing, or a complete name of a file that is ours.
+char g_pending_buffer[PATH_MAX];
+std::atomic<const char*> g_pending{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
 bool g_unnamed = true;
 
-void set_pending(const std::string& path) {
-  if (path.size() < sizeof g_pending_temp) std::strcpy(g_pending_temp, path.c_str());
+void publish_pending(const std::string& path) {
+  g_pending.store(nullptr);
+  if (path.size() >= sizeof g_pending_buffer) return;
+  std::memcpy(g_pending_buffer, path.c_str(), path.size() + 1);
+  g_pending.store(g_pending_buffer);
 }
+
+void clear_pending() { g_pending.store(nullptr); }
 
 std::string directory_of(const std::string& path) {
   auto slash = path.rfind('/');
@@ -51,8 +60,23 @@ bool link_unnamed(const std::string& from, const std::string& to) {
 }  // namespace
 
 void remove_pending_temp_file() {
-  if (g_pending_temp[0] != '\0') unlink(g_pending_temp);
-  g_pending_temp[0] = '\0';
+  const int saved = errno;
+  if (const char* path = g_pending.exchange(nullptr)) unlink(path);
+  errno = saved;
+}
+
+std::optional<std::string> claim_hidden_name(const std::function<std::string()>& next_name,
+                                             const std::function<bool(const std::string&)>& link,
+                                             int attempts) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    std::string name = next_name();
+    if (link(name)) {
+      publish_pending(name);
+      return name;
+    }
+    if (errno != EEXIST) return std::nullopt;  // EEXIST: the name is someone else's
+  }
+  return std::nullopt;
 }
 
 void set_unnamed_temp_files(bool on) { g_unnamed = on; }
@@ -65,7 +89,7 @@ void SafeFile::discard() {
   fd_path_.clear();
   if (!temp_.empty()) unlink(temp_.c_str());
   temp_.clear();
-  g_pending_temp[0] = '\0';
+  clear_pending();
 }
 
 bool SafeFile::create(const std::string& target, bool replace) {
@@ -87,7 +111,9 @@ bool SafeFile::create(const std::string& target, bool replace) {
     }
     if (!S_ISREG(st.st_mode)) return false;
     // A write-protected file stays as it is, although the directory would let a rename
-    // replace it.
+    // replace it: protected for everyone by its mode, root included, and for this user by
+    // what the system lets it open.
+    if ((st.st_mode & S_IWUSR) == 0) return false;
     int probe = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (probe < 0) return false;
     close(probe);
@@ -95,7 +121,11 @@ bool SafeFile::create(const std::string& target, bool replace) {
     owner_ = Owner{st.st_uid, st.st_gid};
   }
   std::string dir = directory_of(target_);
-  return (g_unnamed && create_unnamed(dir)) || create_named(dir);
+  remove_stale_temp_files(dir);
+  if (!(g_unnamed && create_unnamed(dir)) && !create_named(dir)) return false;
+  // Held while the file is ours, so that no other save takes it for a leftover.
+  flock(fd_, LOCK_EX | LOCK_NB);
+  return true;
 }
 
 bool SafeFile::create_unnamed(const std::string& dir) {
@@ -111,11 +141,11 @@ bool SafeFile::create_unnamed(const std::string& dir) {
 }
 
 bool SafeFile::create_named(const std::string& dir) {
-  std::string pattern = dir + kHiddenPrefix + "XXXXXX";
+  std::string pattern = dir + "/" + kTempFilePrefix + "XXXXXX";
   fd_ = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) return false;
   temp_ = pattern;
-  set_pending(temp_);
+  publish_pending(temp_);
   return true;
 }
 
@@ -124,19 +154,18 @@ bool SafeFile::name_hidden() {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static std::minstd_rand random(std::random_device{}());
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = directory_of(target_) + kHiddenPrefix;
-    for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
-    set_pending(name);
-    if (link_unnamed(fd_path_, name)) {
-      temp_ = name;
-      fd_path_.clear();
-      return true;
-    }
-    g_pending_temp[0] = '\0';
-    if (errno != EEXIST) return false;
-  }
-  return false;
+  const std::string prefix = directory_of(target_) + "/" + kTempFilePrefix;
+  auto name = claim_hidden_name(
+      [&] {
+        std::string candidate = prefix;
+        for (std::size_t i = 0; i < kTempFileSuffixLength; ++i) candidate += kLetters[pick(random)];
+        return candidate;
+      },
+      [&](const std::string& candidate) { return link_unnamed(fd_path_, candidate); });
+  if (!name) return false;
+  temp_ = *name;
+  fd_path_.clear();
+  return true;
 }
 
 SafeFile::Result SafeFile::commit(std::span<const std::uint8_t> bytes) {
@@ -187,7 +216,7 @@ SafeFile::Result SafeFile::place() {
     }
   }
   temp_.clear();
-  g_pending_temp[0] = '\0';
+  clear_pending();
   sync_directory(directory_of(target_));
   return Result::kDone;
 }

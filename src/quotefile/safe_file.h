@@ -4,7 +4,9 @@
 // nothing is left behind; elsewhere it is a hidden name that no quote file search takes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,9 +53,25 @@ class SafeFile {
   int fd_ = -1;
 };
 
+// Hidden temporary files are named this prefix and six letters or digits.
+constexpr const char* kTempFilePrefix = ".korvanex-save-";
+constexpr std::size_t kTempFileSuffixLength = 6;
+
+// Removes from `dir` the hidden temporary files that saves ended from outside (killed, or the
+// machine stopped) left behind: regular files of the name pattern, owned by this user, unchanged
+// for over a minute and held by no save. Every create() does this for its own directory.
+void remove_stale_temp_files(const std::string& dir);
+
 // Removes the hidden temporary file of a save that is under way; async-signal-safe, for the
 // console to call when the program is ended from outside.
 void remove_pending_temp_file();
+
+// Puts a written file under the first of up to `attempts` hidden names from `next_name` that
+// `link` can claim (`link` refuses a taken name with EEXIST). Only a name that is ours is left
+// for remove_pending_temp_file; nothing when no name could be claimed.
+std::optional<std::string> claim_hidden_name(const std::function<std::string()>& next_name,
+                                             const std::function<bool(const std::string&)>& link,
+                                             int attempts = 100);
 
 // Whether temporary files start without a name where the file system allows it (the default).
 // Tests turn it off to exercise the hidden names that other file systems need.

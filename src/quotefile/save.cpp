@@ -8,6 +8,7 @@
 #include "quotefile/quotefile.h"
 #include "quotefile/safe_file.h"
 #include "quotefile/source.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr int kGreenOnBlack = 2, kRedOnBlack = 4;
 constexpr std::uint64_t kSpaceNeeded = 800;
 constexpr int kDescFieldRow = 2, kDescFieldCol = 1;
 constexpr char kBell = 7;
+constexpr int kBeepTicks = 9;  // about half a second
 constexpr int kBlankDescLength = 60;
 
 // Save error codes.
@@ -44,13 +46,13 @@ int free_number(int from) {
   return 0;
 }
 
-// A line feed ends a field early when the file is loaded, shifting everything after it, and a
-// terminator is no text: neither can be typed, but a file written elsewhere can bring them in.
-// They are written as spaces, so every saved file keeps its layout and loads back.
+// Bytes are written as the buffer holds them, byte 0 included. Only a line feed, which would end
+// the field early when the file is loaded and shift everything after it, is written as a space,
+// so every saved file keeps its layout and loads back.
 void append_field(std::vector<std::uint8_t>& bytes, const char* field, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
     char c = field[i];
-    bytes.push_back(c == '\n' || c == '\0' ? ' ' : static_cast<std::uint8_t>(c));
+    bytes.push_back(c == '\n' ? ' ' : static_cast<std::uint8_t>(c));
   }
 }
 
@@ -134,7 +136,10 @@ int save_quote() {
   remember_loaded_file(quote_name, new_file ? std::string(quote_name) : target);
 
   wn_printf(wn, "\n SAVED!    (File Name : %s) %c", quote_name, kBell);
-  pc::present_frame();  // the confirmation is seen, however briefly, before the window closes
+  // The confirmation stays for as long as a PC's beep held the machine, so it can be read even
+  // where the bell is silent; keys typed meanwhile wait their turn.
+  pc::present_frame();
+  nap(kBeepTicks, 'N');
   wn_close(wn);
   return 0;
 }

@@ -21,8 +21,13 @@ std::string upper(std::string s) {
 void set_typed_quote_name(const char* typed) { g_typed = typed; }
 
 std::string path_to_open(const char* name) {
-  std::string wanted = upper(g_typed) == name ? g_typed : std::string(name);
-  return existing_entry(wanted).value_or(wanted);
+  std::string upper_case = name;
+  struct stat st {};
+  if (lstat(upper_case.c_str(), &st) == 0) return upper_case;
+  // The name as typed, then its single spelling ignoring case, in the directory as typed. When
+  // none is there, the typed name is the one a failure reports.
+  std::string typed = upper(g_typed) == upper_case ? g_typed : upper_case;
+  return existing_entry(typed).value_or(typed);
 }
 
 void remember_loaded_file(const char* name, const std::string& path) {

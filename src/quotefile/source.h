@@ -5,8 +5,8 @@
 
 #include "quotefile/quotefile.h"
 
-// The path to open for quote_name: the typed form when it is the same name, matched ignoring
-// case when no entry of that exact name exists.
+// The path to open for quote_name (the upper-case form of the name typed): that name where an
+// entry has it, else the name as typed, else the single entry that matches it ignoring case.
 std::string path_to_open(const char* name);
 
 // Remembers that quote_name `name` was loaded from or saved to `path`.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "console/terminal_console.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr int kNoTerminal = 3;
+constexpr int kOutOfMemory = 4;
 
 // What an option prints, and its status; a failed write to standard output is a failure too.
 int finish(const OptionOutcome& outcome) {
@@ -43,8 +45,18 @@ int main(int argc, char* argv[]) {
     korvanex_main(argc, argv);
   } catch (const pc::ProgramExit& exit) {
     status = exit.status;
+  } catch (const console::EndRequested&) {
+    status = 0;
   } catch (const console::TerminalLost&) {
     status = 128 + 1;  // as a hang-up would end it
+  } catch (const std::bad_alloc&) {
+    terminal->restore();
+    std::fputs("korvanex: out of memory\n", stderr);
+    status = kOutOfMemory;
+  } catch (const console::TerminalSetupFailed& failed) {
+    terminal->restore();
+    std::fprintf(stderr, "korvanex: %s\n", failed.what());
+    status = kNoTerminal;
   }
   terminal->restore();
   return status;

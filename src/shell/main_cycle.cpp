@@ -60,7 +60,7 @@ void read_command_line(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i) {
     char* arg = argv[i];
     const std::string typed = arg;
-    // The file is opened by its name as typed where it exists in that spelling.
+    // Where no file has the upper-case name, the name as typed is tried.
     if (arg[0] != '\0' && std::toupper(static_cast<unsigned char>(arg[1])) == 'Q')
       set_typed_quote_name(std::strlen(arg) >= 3 ? arg + 3 : "");
     for (char* p = arg; *p; ++p)

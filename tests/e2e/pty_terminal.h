@@ -1,5 +1,5 @@
-// End-to-end harness: a program in an 80 x 25 pseudo-terminal behind libvterm, seen and typed at
-// as a person would, plus a plain run with no terminal at all.
+// End-to-end harness: a program in a pseudo-terminal (80 x 25 unless told) behind libvterm (the
+// shared pty::Session), seen and typed at as a person would, plus a plain run with no terminal.
 #pragma once
 
 #include <sys/types.h>
@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "pty_harness.h"
 
 namespace e2e {
 
@@ -51,9 +53,7 @@ struct Launch {
   std::vector<std::pair<std::string, std::string>> env{};
   int rows = 25;
   int cols = 80;
-  // Run as a shell runs a job: in a process group of its own, in the terminal's foreground, with
-  // a parent in the same session that could continue it once stopped. Otherwise the program leads
-  // its own session, and nothing could continue it.
+  // As a shell's job, which a stop can suspend (pty::Spawn::as_job).
   bool as_job = false;
 };
 
@@ -86,10 +86,13 @@ class PtyTerminal {
   std::string screen_text() const;  // every row, for failure messages
   int fg(int row, int col) const;
   int bg(int row, int col) const;
+  // A colour sent as a 24-bit value (0xRRGGBB); -1 for a palette or the default colour.
+  int fg_rgb(int row, int col) const;
+  int bg_rgb(int row, int col) const;
   Position cursor() const;
-  bool cursor_visible() const { return cursor_visible_; }
-  bool alt_screen() const { return alt_screen_; }
-  const std::string& output() const { return output_; }
+  bool cursor_visible() const { return session_->cursor_visible(); }
+  bool alt_screen() const { return session_->alt_screen(); }
+  const std::string& output() const { return session_->output(); }
 
   // Keys, sent as the terminal would send them.
   void send_keys(const std::string& bytes);
@@ -102,7 +105,7 @@ class PtyTerminal {
   // Keeps typing `bytes` over and over for `time`, as far as the terminal takes them.
   void flood(const std::string& bytes, std::chrono::milliseconds time);
   // Output that did not come from the program, as when another process writes to the terminal.
-  void garble(const std::string& bytes);
+  void garble(const std::string& bytes) { session_->garble(bytes); }
 
   void resize(int rows, int cols);
   void kill(int signal);
@@ -121,25 +124,10 @@ class PtyTerminal {
   bool paste_mode_off_at_end() const;
 
  private:
-  // Reads what is there within the timeout; false once the terminal is closed.
-  bool pump(std::chrono::milliseconds timeout);
-  void write_master(const char* bytes, std::size_t size);
-  VTermScreenCell cell(int row, int col) const;
-  static int on_settermprop(VTermProp prop, VTermValue* val, void* user);
-  static void on_output(const char* bytes, std::size_t size, void* user);
-
   std::unique_ptr<TempDir> own_dir_;
   std::filesystem::path cwd_;
-  int master_ = -1;
-  pid_t pid_ = -1;
-  bool closed_ = false;
+  std::unique_ptr<pty::Session> session_;
   std::optional<ExitStatus> status_;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  VTermScreenCallbacks callbacks_{};
-  bool cursor_visible_ = true;
-  bool alt_screen_ = false;
-  std::string output_;
 };
 
 // A run with standard input from /dev/null (or, with stdin_terminal, a terminal of its own) and

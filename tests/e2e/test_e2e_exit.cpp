@@ -20,8 +20,12 @@ TEST(Exit, EndsByEscOrSignalAndPutsTheTerminalBack) {
     const char* how;
     int signal;  // 0: the Esc key
   };
-  for (const Case& c : {Case{"Esc", 0}, Case{"SIGTERM", SIGTERM}, Case{"SIGHUP", SIGHUP},
-                        Case{"SIGINT", SIGINT}, Case{"SIGSEGV", SIGSEGV}}) {
+  // Every signal that ends a process by default and can be caught puts the terminal back: the
+  // requests to end, the crashes, and the rest (timers, user signals, limits, traps).
+  for (const Case& c :
+       {Case{"Esc", 0}, Case{"SIGTERM", SIGTERM}, Case{"SIGHUP", SIGHUP}, Case{"SIGINT", SIGINT},
+        Case{"SIGSEGV", SIGSEGV}, Case{"SIGUSR1", SIGUSR1}, Case{"SIGALRM", SIGALRM},
+        Case{"SIGXCPU", SIGXCPU}, Case{"SIGSYS", SIGSYS}}) {
     SCOPED_TRACE(c.how);
     PtyTerminal term;
     ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
@@ -106,6 +110,21 @@ TEST(Exit, AlteredProgramFileStopsWithStatus2) {
   EXPECT_EQ(out.find('\033'), std::string::npos) << "plain text expected: " << out;
   EXPECT_FALSE(term.row_text(0).starts_with(' ')) << "the message: " << out;
   EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line expected: " << out;
+}
+
+// Out of memory, here for the largest curses screen the program makes (500 x 1280, about 55 MB)
+// under a 40 MB address-space limit: one line, status 4, the terminal as it was.
+TEST(Exit, OutOfMemoryEndsWithStatus4AndOneLine) {
+  PtyTerminal term(Launch{.binary = "/bin/sh",
+                          .args = {"-c", std::string("stty rows 500 cols 1280; ulimit -v 40960; "
+                                                     "exec ") +
+                                             KORVANEX_BINARY}});
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 4) << status << "\n" << term.output();
+  const std::string& out = term.output();
+  EXPECT_TRUE(out.starts_with("korvanex: out of memory")) << out;
+  EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line expected: " << out;
+  EXPECT_TRUE(term.termios_restored()) << "canonical mode or echo still off";
 }
 
 }  // namespace

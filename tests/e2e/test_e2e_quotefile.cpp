@@ -43,9 +43,14 @@ TEST(QuoteFile, SavedQuoteComesBackInALaterRun) {
     term.type("In the terminal");
     ASSERT_TRUE(term.wait_text(19, 10, "In the terminal"));
     term.key(VTERM_KEY_ENTER);
-    // The window closes again at once: the tally box is back and the file is there.
+    // The confirmation with the file name stays long enough to be read; a key typed meanwhile
+    // (t again for g) acts once the window has closed. Then the tally box is back.
+    ASSERT_TRUE(term.wait_text(20, 9, " SAVED!    (File Name : KORVANEX.001) "))
+        << term.screen_text();
+    EXPECT_TRUE(fs::exists(file) && fs::file_size(file) == 611);
+    term.unichar('t');
     ASSERT_TRUE(term.wait_for([&] {
-      return term.text(18, 9, 5) != " Ente" && fs::exists(file) && fs::file_size(file) == 611;
+      return term.text(18, 9, 5) != " Ente" && term.text(6, 8, 9) == "xli uymTo";
     })) << term.screen_text();
     EXPECT_TRUE(term.wait_for([&] {
       return std::count(term.output().begin(), term.output().end(), '\a') > bells_before;
@@ -98,6 +103,31 @@ TEST(QuoteFile, FileThatCannotBeLoadedEndsWithStatusOne) {
     EXPECT_NE(term.screen_text().find("Error loading quote!"), std::string::npos)
         << term.screen_text();
   }
+}
+
+// A file-size limit makes the write fail instead of ending the program: the save shows error 5
+// as for any failing write, and the run goes on.
+TEST(QuoteFile, FileSizeLimitIsErrorFive) {
+  TempDir dir;
+  PtyTerminal term(Launch{.binary = "/bin/sh",
+                          .args = {"-c", std::string("ulimit -f 0; exec ") + KORVANEX_BINARY},
+                          .cwd = dir.path()});
+  ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
+  term.type("ab");
+  term.key(VTERM_KEY_HOME);
+  ASSERT_TRUE(term.wait_text(4, 28, "<      Solve Quote     >")) << term.screen_text();
+  term.function_key(7);
+  ASSERT_TRUE(term.wait_text(18, 9, " Enter Description for quote :")) << term.screen_text();
+  term.key(VTERM_KEY_ENTER);
+  ASSERT_TRUE(term.wait_text(18, 9, " An error has occurred while saving.  Error Code : 5"))
+      << term.screen_text();
+  EXPECT_EQ(term.text(19, 9, 30), " \"Could not write quote file!\"");
+  term.key(VTERM_KEY_ENTER);
+  ASSERT_TRUE(term.wait_for([&] { return term.text(18, 9, 5) != " An e"; })) << term.screen_text();
+  term.key(VTERM_KEY_ESCAPE);
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 0) << status;
+  EXPECT_TRUE(term.termios_restored()) << "canonical mode or echo still off";
 }
 
 // Ended from outside while the description is typed: the old file is as it was, and no temporary

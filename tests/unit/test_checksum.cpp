@@ -136,7 +136,7 @@ TEST_F(SelfCheck, PassesAStampedFileAndStopsAnAlteredOne) {
   Bytes image = image_with_field(checksum::stamp_marker());
   ASSERT_TRUE(checksum::stamp_image(image, checksum::stamp_marker()));
   std::string good = write("good", image);
-  EXPECT_TRUE(checksum::program_file_intact(good));
+  EXPECT_EQ(checksum::check_program_file(good).result, checksum::FileCheck::kIntact);
   pc::set_program_path(good);
   EXPECT_NO_THROW(self_check());
   EXPECT_EQ(console_.stdout_text(), "");
@@ -152,8 +152,32 @@ TEST_F(SelfCheck, PassesAStampedFileAndStopsAnAlteredOne) {
   EXPECT_EQ(console_.stdout_text(), "KORVANEX: the program file has been altered; reinstall it.\n");
 }
 
-TEST_F(SelfCheck, MissingFileIsAlteredAndNoPathIsNoCheck) {
-  EXPECT_FALSE(checksum::program_file_intact((dir_ / "missing").string()));
+// A file that cannot be read is not called altered: the message names the reason, and the run
+// still ends with status 2, since it cannot vouch for itself.
+TEST_F(SelfCheck, UnreadableFileSaysWhyAndNoPathIsNoCheck) {
+  struct Case {
+    std::string path;
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{(dir_ / "missing").string(),
+             "KORVANEX: the program file cannot be read (No such file or directory), so it cannot "
+             "be checked.\n"},
+        Case{dir_.string(),
+             "KORVANEX: the program file cannot be read (Is a directory), so it cannot be "
+             "checked.\n"}}) {
+    SCOPED_TRACE(c.path);
+    console::HeadlessConsole fresh;
+    pc::attach(fresh);
+    pc::set_program_path(c.path);
+    try {
+      self_check();
+      ADD_FAILURE() << "an unreadable file passed";
+    } catch (const pc::ProgramExit& e) {
+      EXPECT_EQ(e.status, 2);
+    }
+    EXPECT_EQ(fresh.stdout_text(), c.message);
+  }
   pc::set_program_path("");
   EXPECT_NO_THROW(self_check());
 }

@@ -2,6 +2,7 @@
 // the text field and the direct video services.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -280,9 +281,12 @@ TEST_F(KitTest, NonsenseSizesOpenNothing) {
   EXPECT_NE(wn_open(kNoFramePage, 24, 0, 80, 1, 0x17, 0x17), nullptr);
 }
 
+// A closed handle stays harmless for good, also once new windows have opened after it (where
+// memory is reused, one of them would sit at its address).
 TEST_F(KitTest, NullAndClosedHandlesAreIgnored) {
   WINDOWPTR closed = wn_open(0, 2, 2, 10, 2, 0x17, 0x17);
   wn_close(closed);
+  WINDOWPTR newer = wn_open(0, 2, 2, 10, 2, 0x17, 0x17);
   const std::string before = screen();
   for (WINDOWPTR wn : {static_cast<WINDOWPTR>(nullptr), closed}) {
     EXPECT_EQ(wn_close(wn), -1);
@@ -300,6 +304,7 @@ TEST_F(KitTest, NullAndClosedHandlesAreIgnored) {
     EXPECT_EQ(wn_gtext(2, 0, 0, wn, 0, 0, "", 2, ' ', 3, buf, "", ""), -1);
   }
   EXPECT_EQ(screen(), before);
+  EXPECT_EQ(kit::windows(), std::vector<WINDOWPTR>{newer});
 }
 
 TEST_F(KitTest, DrawingBringsTheWindowToTheFront) {
@@ -505,6 +510,44 @@ TEST_F(KitTest, ExitClosesEveryWindowAndPutsBackTheRecordedScreen) {
   EXPECT_TRUE(kit::windows().empty());
   EXPECT_EQ(screen(), recorded);
   EXPECT_EQ(cursor(), std::make_pair(12, 34));
+}
+
+// Positions and counts from the caller at the ends of int: what lies past the screen is dropped
+// or refused, and no sum on the way overflows (the sanitizer build checks the arithmetic).
+TEST_F(KitTest, ExtremePositionsAndCountsStayInRange) {
+  constexpr int kMax = INT_MAX, kMin = INT_MIN;
+  v_locate(0, 24, 70);
+  v_wca(0, 'x', 0x07, kMax);  // runs on to the end of the screen
+  EXPECT_EQ(bytes(24, 68, 12), "  xxxxxxxxxx");
+  v_wca(0, 'y', 0x07, kMin);
+  EXPECT_EQ(bytes(24, 70, 10), "xxxxxxxxxx");
+
+  for (int size : {kMax, kMax - 1, kMin}) {
+    EXPECT_EQ(wn_open(0, 0, 0, size, 1, 0x17, 0x17), nullptr) << size;
+    EXPECT_EQ(wn_open(0, 0, 0, 1, size, 0x17, 0x17), nullptr) << size;
+    EXPECT_EQ(wn_open(kNoFramePage, 0, 0, size, 1, 0x17, 0x17), nullptr) << size;
+  }
+  EXPECT_EQ(wn_open(0, kMax, kMax, 10, 2, 0x17, 0x17), nullptr);
+  EXPECT_TRUE(kit::windows().empty());
+
+  WINDOWPTR wn = wn_open(0, 2, 2, 10, 3, 0x17, 0x17);
+  const std::string before = screen();
+  EXPECT_EQ(wn_move(wn, kMax, kMax), nullptr);
+  EXPECT_EQ(wn_move(wn, kMax - 1, 0), nullptr);
+  EXPECT_EQ(wn_puts(wn, 0, kMax - 1, "abc"), 0);
+  EXPECT_EQ(wn_puts(wn, 0, kMin, "abc"), 0);
+  wn_locate(wn, kMax, kMax);
+  EXPECT_EQ(wn_printf(wn, "ab\ncd"), 5);
+  wn_locate(wn, kMax - 1, kMax - 1);
+  EXPECT_EQ(wn_glyphs(wn, "ab", 2), 2);
+  wn_locate(wn, kMin, kMin);
+  EXPECT_EQ(wn_printf(wn, "ab"), 2);
+  char field[4] = "abc";
+  console.push(bios::kEnter);
+  EXPECT_EQ(wn_gtext(2, 0, 0, wn, 0, kMax - 1, "", 0x17, ' ', 3, field, "", ""), bios::kEnter);
+  console.push(bios::kEnter);
+  EXPECT_EQ(wn_gtext(2, 0, 0, wn, 0, kMax - 2, "pr", 0x17, ' ', 3, field, "", ""), bios::kEnter);
+  EXPECT_EQ(screen(), before);
 }
 
 }  // namespace

@@ -217,7 +217,7 @@ std::ostream& operator<<(std::ostream& os, const NameCase& c) {
 
 class LoadNameTest : public LoadTest, public ::testing::WithParamInterface<NameCase> {};
 
-TEST_P(LoadNameTest, FindsTheFileIgnoringCase) {
+TEST_P(LoadNameTest, UpperCaseThenAsTypedThenIgnoringCase) {
   fs::create_directory("sub");
   for (const std::string& name : GetParam().on_disk) write_file(name, quote_file(name));
   ASSERT_EQ(load(GetParam().typed), GetParam().want);
@@ -229,16 +229,22 @@ TEST_P(LoadNameTest, FindsTheFileIgnoringCase) {
 INSTANTIATE_TEST_SUITE_P(
     Names, LoadNameTest,
     ::testing::Values(
+        // The upper-case file only.
         NameCase{{"KORVANEX.005"}, "korvanex.005", kLoaded, "KORVANEX.005"},
-        NameCase{{"korvanex.005"}, "KORVANEX.005", kLoaded, "korvanex.005"},
+        // The file as typed only.
         NameCase{{"korvanex.005"}, "korvanex.005", kLoaded, "korvanex.005"},
+        NameCase{{"korvanex.005", "Korvanex.005"}, "Korvanex.005", kLoaded, "Korvanex.005"},
+        // Both: the upper-case form comes first, however the name was typed.
+        NameCase{{"korvanex.005", "KORVANEX.005"}, "korvanex.005", kLoaded, "KORVANEX.005"},
+        NameCase{{"korvanex.005", "KORVANEX.005"}, "Korvanex.005", kLoaded, "KORVANEX.005"},
+        // Neither: the single entry that matches ignoring case, in the directory as typed.
+        NameCase{{"korvanex.005"}, "KORVANEX.005", kLoaded, "korvanex.005"},
         NameCase{{"Korvanex.005"}, "kORVANEX.005", kLoaded, "Korvanex.005"},
-        // The exact name wins over another spelling.
-        NameCase{{"korvanex.005", "KORVANEX.005"}, "korvanex.005", kLoaded, "korvanex.005"},
-        // Two other spellings: neither is guessed.
-        NameCase{{"korvanex.005", "KORVANEX.005"}, "Korvanex.005", kCannotOpen, ""},
-        NameCase{{"korvanex.005", "Korvanex.005"}, "KORVANEX.005", kCannotOpen, ""},
         NameCase{{"sub/quote.q"}, "sub/Quote.Q", kLoaded, "sub/quote.q"},
+        // Two other spellings: neither is guessed.
+        NameCase{{"korvanex.005", "Korvanex.005"}, "KORVANEX.005", kCannotOpen, ""},
+        NameCase{{"korvanex.005", "Korvanex.005"}, "kORVANEX.005", kCannotOpen, ""},
+        // None.
         NameCase{{"other.005"}, "korvanex.005", kCannotOpen, ""}));
 
 // --- The /Q option of the command line -------------------------------------------------------

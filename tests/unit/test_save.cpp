@@ -1,10 +1,13 @@
 // Saving a quote: the file written, the numbered names, the windows, and every failure leaving
 // what is on disk as it was.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <map>
 #include <optional>
 
@@ -315,18 +318,69 @@ TEST_P(SaveDiskTest, SymbolicLinkIsWrittenThrough) {
   EXPECT_EQ(temp_files(dir.path() / "store"), std::vector<std::string>{});
 }
 
-// A line feed or an early terminator that a file written elsewhere brought in would shift the
-// layout; they are written as spaces, so the saved file loads back.
-TEST_F(SaveTest, BytesThatWouldBreakTheLayoutAreWrittenAsSpaces) {
+// Rows are written as the buffer holds them, byte 0 included, and load back byte for byte. A line
+// feed, which would end its field early on loading, is the one byte written as a space.
+TEST_F(SaveTest, RowsAreWrittenAsHeldButForLineFeeds) {
+  // Written elsewhere: the fields end early at line feeds and the file stops inside row 1, which
+  // leaves a terminator in rows 0 and 1.
   write_file("ELSEWHERE", "short\n" + std::string(1, '\x1A') + " ab\n" + std::string(10, 'c'));
   std::strcpy(quote_name, "ELSEWHERE");
   ASSERT_EQ(load_quote(), kLoaded);
+  const std::string odd("x\0y\x01\x1A\xDB\xFF", 7);  // bytes no one types
+  set_line(2, odd);
   ASSERT_EQ(save(""), 0);
-  std::string want = quote_file("short", {"ab", std::string(9, 'c')});
-  want[kDescLength + 1 + kRowLength] = 'c';  // row 1 holds all ten, from its margin on
-  EXPECT_EQ(read_file("ELSEWHERE"), want);
+
+  std::string want = quote_file("short", {"ab", std::string(9, 'c'), odd});
+  const std::size_t rows = kDescLength + 1;
+  want[rows + 4] = '\0';                // row 0: " ab", the line feed, the terminator
+  want[rows + kRowLength] = 'c';        // row 1: ten c from its margin on,
+  want[rows + kRowLength + 10] = '\0';  // then the terminator
+  ASSERT_EQ(read_file("ELSEWHERE"), want);
+
   clear_quote_rows();
-  EXPECT_EQ(load_quote(), kLoaded);
+  ASSERT_EQ(load_quote(), kLoaded);
+  for (int r = 0; r < kQuoteLines; ++r)
+    EXPECT_EQ(row_text(r), want.substr(rows + r * kRowLength, kRowLength)) << "row " << r;
+}
+
+// The confirmation stays for as long as a PC's beep held the machine, nine ticks: about half a
+// second. A key typed meanwhile neither shortens it nor is lost: it acts once the window is closed.
+TEST_F(SaveTest, ConfirmationIsHeldAndKeysTypedMeanwhileActAfterwards) {
+  set_line(0, "ab");
+  count_abc();
+  console.push(bios::kF7);
+  console.push_text("held");
+  console.push(bios::kEnter);
+  console.push_text("x");  // typed while SAVED! shows: X for the cipher letter a under the cursor
+  console.push(bios::kEsc);
+  std::optional<pc::Nanos> shown_at;
+  std::size_t keys_left_then = 0;
+  struct Wait {
+    pc::Nanos at;
+    std::string tally;
+    char a_shown;
+  };
+  std::vector<Wait> waits;
+  console.on_frame = [&](const pc::ScreenMemory& s) {
+    if (text(s, kConfirmRow, kInteriorCol, kInteriorWidth).starts_with(" SAVED!")) {
+      shown_at = console.now();
+      keys_left_then = console.keys_left();
+    }
+  };
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
+    if (shown_at) waits.push_back({console.now(), region(16, 8, 6, 64), abc[0]});
+  };
+  ASSERT_EQ(solve_quote(), kStageEnd);
+
+  ASSERT_TRUE(shown_at);
+  EXPECT_EQ(keys_left_then, 2u) << "x and Esc were still to come";
+  ASSERT_EQ(waits.size(), 1u) << "x was read without a wait: it had been typed meanwhile";
+  EXPECT_GE(pc::ticks_at(waits[0].at) - pc::ticks_at(*shown_at), 9u);
+  std::string tally_with_x = tally_box;
+  tally_with_x[tally_box.find('\n') + 8] = 'X';  // the assignment column of a
+  EXPECT_EQ(waits[0].tally, tally_with_x) << "the window has closed, then x acted";
+  EXPECT_EQ(waits[0].a_shown, 'X');
+  EXPECT_EQ(read_file("KORVANEX.001"), quote_file("held", {"ab"}));
 }
 
 // --- The free-number search ------------------------------------------------------------------
@@ -512,6 +566,38 @@ TEST_P(SaveDiskTest, WriteProtectedFileIsErrorTwoAndStaysAsItWas) {
   EXPECT_EQ(disk().size(), 1u);
 }
 
+// Without write permission for its owner a quote file is write-protected for everyone: root,
+// whom the system lets write anything, is refused too. For a symbolic link the file it points at
+// counts. (Root only: for other users the case above holds already.)
+TEST_P(SaveDiskTest, WriteProtectedFileIsRefusedEvenForRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "runs as root";
+  struct Case {
+    const char* what;
+    fs::perms perms;
+    bool linked;
+  };
+  const auto r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  for (const Case& c : {Case{"0444", r, false}, Case{"0444 behind a link", r, true},
+                        Case{"0464, writable by its group", r | fs::perms::group_write, false}}) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+    errors.clear();
+    fields.clear();
+    const char* file = c.linked ? "real.q" : "KORVANEX.005";
+    write_file(file, kOldFile);
+    fs::permissions(file, c.perms);
+    if (c.linked) fs::create_symlink("real.q", "KORVANEX.005");
+    std::strcpy(quote_name, "KORVANEX.005");
+    set_line(0, "ab");
+    auto before = disk();
+    console.push(bios::kEnter);
+    ASSERT_EQ(save_quote(), 2);
+    expect_error_shown(2, "Could not open file for saving!");
+    EXPECT_EQ(disk(), before);
+    EXPECT_EQ(fs::status(file).permissions(), c.perms);
+  }
+}
+
 // Writes that fail (here the file size limit: write returns EFBIG, even for root) are error 5,
 // never "SAVED!", and replace nothing.
 class FileSizeLimit {
@@ -591,8 +677,17 @@ TEST_P(SaveDiskTest, NothingChangesWhileTheDescriptionIsTyped) {
   set_line(0, "ab");
   auto before = disk();
   std::vector<std::map<std::string, std::string>> seen;
-  console.on_key_wait = [&](const pc::ScreenMemory&) { seen.push_back(disk()); };
+  int unheld = 0;  // hidden files that another save could have taken for leftovers
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
+    seen.push_back(disk());
+    for (const std::string& name : temp_files(dir.path())) {
+      int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) ++unheld;
+      close(fd);
+    }
+  };
   ASSERT_EQ(save("new"), 0);
+  EXPECT_EQ(unheld, 0) << "the save holds its temporary file";
   ASSERT_EQ(seen.size(), 4u);
   for (auto d : seen) {
     auto hidden =
@@ -614,6 +709,95 @@ TEST_P(SaveDiskTest, EndedWhileTypingLeavesTheOldFile) {
     EXPECT_THROW(save_quote(), console::ScriptExhausted);
     EXPECT_EQ(disk(), before);
   }
+}
+
+// --- Leftovers of saves that were killed ----------------------------------------------------
+
+// Sets the modification time of `name` (a link itself, not its target) `seconds` back.
+void age(const char* name, int seconds) {
+  timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= seconds;
+  times[1] = times[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, name, times, AT_SYMLINK_NOFOLLOW), 0) << name;
+}
+
+// A save removes the hidden temporary files that killed saves left in its directory: those of its
+// own pattern and user, older than a minute and held by no save. Nothing else is touched.
+TEST_P(SaveDiskTest, LeftoversOfKilledSavesAreRemovedByTheNextSave) {
+  for (bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded ? "a quote with a file" : "a new quote");
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+    start_quote(loaded);
+    const char* stale[] = {".korvanex-save-Ab12Cd", ".korvanex-save-zzzzzz"};
+    for (const char* name : stale) {
+      write_file(name, "killed");
+      age(name, 120);
+    }
+    struct Kept {
+      const char* name;
+      int age;
+    };
+    std::vector<Kept> kept = {{".korvanex-save-Young1", 30},    // another save may still own it
+                              {".korvanex-save-Ab12C", 120},    // not the pattern: five characters,
+                              {".korvanex-save-Ab12Cde", 120},  // seven,
+                              {".korvanex-save-Ab_2Cd", 120},   // not a letter or digit,
+                              {".korvanex-savE-Ab12Cd", 120},   // another case
+                              {".hidden", 120},
+                              {"KORVANEX.007", 120}};
+    for (const Kept& k : kept) {
+      write_file(k.name, "not ours to remove");
+      age(k.name, k.age);
+    }
+    fs::create_directory(".korvanex-save-Dir123");
+    age(".korvanex-save-Dir123", 120);
+    fs::create_symlink("KORVANEX.007", ".korvanex-save-Link12");
+    age(".korvanex-save-Link12", 120);
+    // Old, but held by a save that is still asking for its description.
+    write_file(".korvanex-save-Held12", "in use");
+    age(".korvanex-save-Held12", 120);
+    int held = open(".korvanex-save-Held12", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    if (geteuid() == 0) {  // one of another user's
+      write_file(".korvanex-save-Other1", "theirs");
+      ASSERT_EQ(chown(".korvanex-save-Other1", 65534, 65534), 0);
+      age(".korvanex-save-Other1", 120);
+    }
+    auto before = disk();
+    for (const char* name : stale) before.erase(name);
+
+    set_line(0, "ab");
+    ASSERT_EQ(save("x"), 0);
+    close(held);
+    auto after = disk();
+    after.erase(loaded ? "KORVANEX.005" : "KORVANEX.001");
+    before.erase("KORVANEX.005");
+    EXPECT_EQ(after, before);
+  }
+  for (const std::string& name : temp_files(dir.path())) fs::remove_all(name);
+}
+
+// A signal can come while a hidden name is being claimed. What it removes is only ever a file
+// that is ours: never the file of another process whose name was taken, nor a name not yet ours.
+TEST_F(SaveTest, SignalRemovesOnlyAHiddenNameThatIsOurs) {
+  write_file(".korvanex-save-TAKEN", "another process's");
+  const std::vector<std::string> names = {".korvanex-save-TAKEN", ".korvanex-save-OURS"};
+  std::size_t next = 0;
+  auto claimed = claim_hidden_name([&] { return names[next++]; },
+                                   [&](const std::string& name) {
+                                     remove_pending_temp_file();  // the signal, meanwhile
+                                     if (fs::exists(name)) {
+                                       errno = EEXIST;
+                                       return false;
+                                     }
+                                     write_file(name, "ours");
+                                     return true;
+                                   });
+  ASSERT_EQ(claimed, names[1]);
+  EXPECT_EQ(read_file(names[0]), "another process's");
+  remove_pending_temp_file();  // a signal once the name is ours
+  EXPECT_FALSE(fs::exists(names[1]));
+  fs::remove(names[0]);
 }
 
 }  // namespace

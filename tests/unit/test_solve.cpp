@@ -193,7 +193,9 @@ TEST_F(SolveTest, F3AndF7LeaveNoAssignment) {
     console.push(kDown);
     console.push_text("y");
     console.push(key);
-    if (key == kF7) console.push(kEnter);  // the description
+    // After F7: the description, and a key typed while the confirmation is held, which the
+    // solving screen reads afterwards; the strip is seen at the wait for the next key.
+    if (key == kF7) console.push({kEnter, kRight});
     solve();
     EXPECT_EQ(std::string(abc), std::string(26, ' ')) << std::hex << key;
     EXPECT_EQ(line(1).substr(0, 2), "ab");

@@ -9,6 +9,12 @@
 #include "console/terminal_keys.h"
 #include "pc/bios_keys.h"
 
+namespace console {
+void PrintTo(const PairColours& c, std::ostream* out) {
+  *out << std::hex << "fg 0x" << c.fg << " bg 0x" << c.bg << std::dec;
+}
+}  // namespace console
+
 namespace {
 
 using console::bios_code_for_input;
@@ -94,35 +100,79 @@ TEST(TerminalColours, PcColoursInAnsiOrder) {
   for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(console::ansi_colour(pc), expected[pc]) << pc;
 }
 
-TEST(TerminalColours, DepthFromColoursAndPairs) {
+// What a terminal is sent for the quote window's frame (yellow on blue, 0x1E) and for the PC's
+// normal light grey on black, by what its terminfo entry says.
+TEST(TerminalColours, EachKindOfTerminalGetsThePalettesColours) {
   struct Case {
+    const char* terminal;
     int colours, pairs;
+    bool rgb;
     ColourDepth depth;
+    console::PairColours frame;
+    bool frame_bold;
+    console::PairColours normal;
   };
   const Case cases[] = {
-      {256, 65536, ColourDepth::kSixteen}, {16, 256, ColourDepth::kSixteen},
-      {16, 64, ColourDepth::kEight},       {8, 64, ColourDepth::kEight},
-      {8, 63, ColourDepth::kMono},         {2, 64, ColourDepth::kMono},
-      {0, 0, ColourDepth::kMono},          {-1, -1, ColourDepth::kMono},
+      {"xterm", 8, 64, false, ColourDepth::kEight, {3, 4}, true, {7, 0}},
+      {"16 colours", 16, 256, false, ColourDepth::kSixteen, {11, 4}, false, {7, 0}},
+      {"16 colours, 64 pairs", 16, 64, false, ColourDepth::kEight, {3, 4}, true, {7, 0}},
+      {"xterm-256color", 256, 65536, false, ColourDepth::kSixteen, {11, 4}, false, {7, 0}},
+      {"xterm-direct",
+       0x1000000,
+       65536,
+       true,
+       ColourDepth::kDirect,
+       {0xFFFF55, 0x0000AA},
+       false,
+       {0xAAAAAA, 0}},
+      {"more than 256, no RGB flag",
+       0x1000000,
+       65536,
+       false,
+       ColourDepth::kDirect,
+       {0xFFFF55, 0x0000AA},
+       false,
+       {0xAAAAAA, 0}},
+      {"RGB flag, 256 colours",
+       256,
+       65536,
+       true,
+       ColourDepth::kDirect,
+       {0xFFFF55, 0x0000AA},
+       false,
+       {0xAAAAAA, 0}},
+      {"7 colours", 7, 64, false, ColourDepth::kMono, {7, 0}, false, {7, 0}},
+      {"8 colours, 63 pairs", 8, 63, false, ColourDepth::kMono, {7, 0}, false, {7, 0}},
+      {"none", -1, -1, false, ColourDepth::kMono, {7, 0}, false, {7, 0}},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(console::depth_for(c.colours, c.pairs), c.depth) << c.colours << "/" << c.pairs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    const ColourDepth depth = console::depth_for(c.colours, c.pairs, c.rgb);
+    ASSERT_EQ(depth, c.depth);
+    if (depth == ColourDepth::kMono) continue;
+    const CellLook frame = console::look_for(0x1E, depth);
+    EXPECT_EQ(console::pair_colours(frame.pair, depth), c.frame);
+    EXPECT_EQ(frame.bold, c.frame_bold);
+    EXPECT_EQ(console::look_for(0x07, depth).pair, 0);
+    EXPECT_EQ(console::default_colours(depth), c.normal);
+  }
 }
 
 // Every attribute gets a pair that the terminal has, holding exactly its colours.
 TEST(TerminalColours, EveryAttributeHasAPairOfItsColours) {
-  for (ColourDepth depth : {ColourDepth::kSixteen, ColourDepth::kEight}) {
-    const bool sixteen = depth == ColourDepth::kSixteen;
+  for (ColourDepth depth : {ColourDepth::kSixteen, ColourDepth::kEight, ColourDepth::kDirect}) {
+    const bool sixteen = depth != ColourDepth::kEight;
+    const auto colour = depth == ColourDepth::kDirect ? console::vga_rgb : console::ansi_colour;
     for (int attr = 0; attr < 256; ++attr) {
-      SCOPED_TRACE(testing::Message() << (sixteen ? "16" : "8") << " colours, attribute "
+      SCOPED_TRACE(testing::Message() << "depth " << static_cast<int>(depth) << ", attribute "
                                       << hex(static_cast<unsigned>(attr)));
       const CellLook look = console::look_for(static_cast<std::uint8_t>(attr), depth);
       const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
       ASSERT_GE(look.pair, 0);
       ASSERT_LT(look.pair, console::pair_count(depth));
       const console::PairColours colours = console::pair_colours(look.pair, depth);
-      EXPECT_EQ(colours.fg, console::ansi_colour(sixteen ? fg : fg & 7));
-      EXPECT_EQ(colours.bg, console::ansi_colour(bg));
+      EXPECT_EQ(colours.fg, colour(sixteen ? fg : fg & 7));
+      EXPECT_EQ(colours.bg, colour(bg));
       EXPECT_EQ(look.bold, !sixteen && fg >= 8);
       EXPECT_EQ(look.blink, (attr & 0x80) != 0);
       EXPECT_FALSE(look.reverse || look.underline || look.invisible);
