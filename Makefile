@@ -60,10 +60,11 @@ sanitize:
 
 # The fuzz targets under libFuzzer, with the address and undefined-behaviour sanitizers, each for
 # a minute (the small solve file reader half a minute) on a scratch copy of its committed corpus:
-# the quote file parser, the solve file reader, and the whole program driven by keys. A crash is
-# written to $(BUILD)-fuzz/ (the solve file's as solve-crash-*, the program's as program-crash-*):
-# add it to tests/fuzz/corpus, tests/fuzz/solve_corpus or tests/fuzz/program_corpus. The program's target runs in a directory of
-# its own, so its paths are absolute. The two lists keep the screen composition, which gives the
+# the quote file parser, the solve file reader, the whole program driven by keys, and the decoder
+# of the terminal's input. A crash is written to $(BUILD)-fuzz/ (the solve file's as
+# solve-crash-*, the program's as program-crash-*, the decoder's as input-crash-*): add it to
+# tests/fuzz/corpus, tests/fuzz/solve_corpus, tests/fuzz/program_corpus or tests/fuzz/input_corpus.
+# The program's target runs in a directory of its own, so its paths are absolute. The two lists keep the screen composition, which gives the
 # fuzzer nothing to learn from, from taking most of its time.
 FUZZ_DIR = $(abspath $(BUILD)-fuzz)
 FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer \
@@ -75,7 +76,7 @@ fuzz:
 	cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKORVANEX_FUZZ=ON \
 	  -DCMAKE_CXX_FLAGS='$(FUZZ_FLAGS)' -DCMAKE_EXE_LINKER_FLAGS='-fsanitize=address,undefined' \
 	  $(CMAKE_FLAGS)
-	cmake --build $(BUILD)-fuzz --target fuzz_quote_parser fuzz_solve_file fuzz_program
+	cmake --build $(BUILD)-fuzz --target fuzz_quote_parser fuzz_solve_file fuzz_program fuzz_input_decoder
 	rm -rf $(BUILD)-fuzz/corpus && cp -R tests/fuzz/corpus $(BUILD)-fuzz/corpus
 	UBSAN_OPTIONS=halt_on_error=1 ./$(BUILD)-fuzz/tests/fuzz/fuzz_quote_parser \
 	  -max_total_time=60 -max_len=1024 -artifact_prefix=$(BUILD)-fuzz/ $(BUILD)-fuzz/corpus
@@ -86,6 +87,10 @@ fuzz:
 	UBSAN_OPTIONS=halt_on_error=1 $(FUZZ_DIR)/tests/fuzz/fuzz_program \
 	  -max_total_time=60 -max_len=4096 -timeout=30 -artifact_prefix=$(FUZZ_DIR)/program- \
 	  $(FUZZ_DIR)/program_corpus
+	rm -rf $(BUILD)-fuzz/input_corpus && cp -R tests/fuzz/input_corpus $(BUILD)-fuzz/input_corpus
+	UBSAN_OPTIONS=halt_on_error=1 $(FUZZ_DIR)/tests/fuzz/fuzz_input_decoder \
+	  -max_total_time=60 -max_len=4096 -artifact_prefix=$(FUZZ_DIR)/input- \
+	  $(FUZZ_DIR)/input_corpus
 
 # The benchmark against the near-limit reference (bench/README.md); never part of `make test`.
 # BENCH_ARGS passes options to the driver, e.g. BENCH_ARGS=--quick.

@@ -16,8 +16,6 @@ namespace console {
 
 namespace {
 
-constexpr int kEscDelayMs = 25;
-
 bool locale_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
 // The environment's locale. When none is configured (C or POSIX), the terminal is taken to be
@@ -90,7 +88,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string& error) {
   impl.utf8 = utf8;
   impl.clock_at_open = local_time_of_day();
   impl.monotonic_at_open = impl.monotonic();
-  term_signals::install(impl.info.restore, modes);
+  term_signals::install(impl.info.restore + std::string(kPasteOff), modes);
   return console;
 }
 
@@ -102,18 +100,16 @@ void TerminalConsole::start() {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
   typeahead(-1);  // each update is completed; present() itself waits while keys are coming
-  set_escdelay(kEscDelayMs);
   if (impl.depth != ColourDepth::kMono) define_colour_pairs(impl.depth);
   curs_set(0);
-  impl.curses_keys.install();
   // Until it has once left and re-entered program mode, ncurses flushes its output at every
   // cursor move; after this each update goes out in one write.
   endwin();
   doupdate();
+  // Curses never reads the terminal: the console decodes its bytes itself.
+  impl.start_input();
   impl.started = true;
   impl.shown_valid = false;
   term_signals::set_program_mode(true);
@@ -126,6 +122,7 @@ void TerminalConsole::Impl::restore() {
   restored = true;
   term_signals::set_program_mode(false);
   if (started) {
+    input_modes_off();
     if (!isendwin()) endwin();
     write_all(STDOUT_FILENO,
               info.leave_blank + (underline_cursor ? info.shape_reset : "") + info.show_cursor);

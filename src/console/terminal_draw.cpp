@@ -39,7 +39,7 @@ void TerminalConsole::Impl::show(const ScreenMemory& screen, bool even_while_typ
   wanted = screen;
   have_wanted = true;
   // Keys typed ahead or pasted come first: the screen is drawn once they are all handled.
-  if (!even_while_typing && input_waiting()) {
+  if (!even_while_typing && (!events.empty() || input_waiting())) {
     deferred = true;
     return;
   }

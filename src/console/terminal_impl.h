@@ -5,12 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/curses_keys.h"
+#include "console/input_decoder.h"
 #include "console/terminal_colours.h"
 #include "console/terminal_console.h"
 #include "console/terminal_layout.h"
@@ -42,6 +43,10 @@ std::optional<TerminalInfo> probe_terminal(std::string& error);
 // when a signal interrupts the wait.
 void set_input_modes(const termios& modes);
 
+// Bracketed paste: on while the program runs.
+constexpr std::string_view kPasteOn = "\033[?2004h";
+constexpr std::string_view kPasteOff = "\033[?2004l";
+
 struct TerminalConsole::Impl {
   TerminalInfo info;
   termios saved_modes{};
@@ -53,7 +58,14 @@ struct TerminalConsole::Impl {
   screen* curses = nullptr;
   bool started = false;
   bool restored = false;
-  CursesKeys curses_keys;
+
+  // Input: the terminal's bytes are read as they arrive and decoded into keys, handed to the
+  // program one at a time.
+  std::optional<InputDecoder> decoder;
+  std::deque<InputEvent> events;
+  bool lost = false;      // reading the terminal failed, or it hung up
+  std::string keypad_on;  // cursor keys as terminfo wants them, the keypad numeric
+  std::string keypad_off;
 
   // Drawing: the screen memory last asked for, and what the terminal shows.
   ScreenMemory wanted;
@@ -66,14 +78,13 @@ struct TerminalConsole::Impl {
   View view;                      // where the PC screen shows in the curses screen
   bool underline_cursor = false;  // the shape last sent
 
-  int lost_reads = 0;  // reads in a row that found input announced but got none
-
   // terminal_size.cpp
   void open_screen();              // newterm, sized as the terminal is
   void fit_terminal();             // resize_term to the terminal's size now
   void put_back_size_variables();  // LINES and COLUMNS as they were before open_screen()
-  // Keys for the program; while the screen does not fit, none but Esc, which ends the program.
-  void deliver(const std::vector<std::uint16_t>& codes, KeyQueue& keys);
+  // A key for the program (true); while the screen does not fit, none but Esc, which ends the
+  // program.
+  bool deliver(std::uint16_t code, KeyQueue& keys);
   void draw_too_small();
 
   // terminal_draw.cpp
@@ -84,8 +95,14 @@ struct TerminalConsole::Impl {
   void set_cursor_shape(bool underline);
 
   // terminal_input.cpp
-  int read_input(KeyQueue& keys);
+  void start_input();
+  void input_modes_on();
+  void input_modes_off();
+  void pump();
+  void read_terminal();
+  bool next_key(KeyQueue& keys);
   void act_on_signals();
+  void stop_here(bool whole_group);
   void suspend();
   void resume();
   void resize();

@@ -1,23 +1,31 @@
-// Reading keys from the terminal, and acting on the signals the handlers recorded.
+// Reading the terminal: its bytes are taken as soon as they arrive (whenever the program waits,
+// polls or animates), stamped and decoded, and the keys handed on one at a time with the signals
+// the handlers recorded looked at before each.
 #include <curses.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <ctime>
-#include <vector>
+#include <cwchar>
+#include <string>
 
 #include "console/terminal_impl.h"
 #include "console/terminal_signals.h"
+#include "console/terminfo_keys.h"
 
 namespace console {
 
 namespace {
 
-// Reads in a row that find the terminal ready but get nothing: it has gone away.
-constexpr int kLostAfter = 3;
-constexpr int kFrameMs = 16;
+constexpr Nanos kFrame = std::chrono::milliseconds(16);
+// One read takes at most this much; signals are looked at between reads.
+constexpr std::size_t kReadSlice = 4096;
+// Keys decoded ahead of the program at most; beyond that the terminal's bytes wait unread.
+constexpr std::size_t kMostWaitingKeys = 4096;
 
 int milliseconds_until(Nanos left) {
   if (left <= Nanos::zero()) return 0;
@@ -25,26 +33,113 @@ int milliseconds_until(Nanos left) {
   return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
+// The locale's characters for the bytes from 0x80, where it is not UTF-8.
+std::optional<SingleByteSet> locale_single_bytes(bool utf8) {
+  if (utf8) return std::nullopt;
+  SingleByteSet set{};
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    const wint_t ch = std::btowc(byte);
+    set[byte - 0x80] = ch == WEOF ? 0 : static_cast<char32_t>(ch);
+  }
+  return set;
+}
+
+// The parent of another process; 0 when it cannot be told. (No iostreams: the program links
+// its C++ library statically, and they would triple its size.)
+pid_t parent_of(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[512];
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  const std::string_view stat(text, static_cast<std::size_t>(n));
+  // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+  const auto after_name = stat.rfind(')');
+  if (after_name == std::string_view::npos || after_name + 4 >= stat.size()) return 0;
+  pid_t parent = 0;
+  for (std::size_t i = after_name + 4; i < stat.size() && stat[i] >= '0' && stat[i] <= '9'; ++i)
+    parent = parent * 10 + (stat[i] - '0');
+  return parent;
+}
+
+// Whether a stopped process could be continued. The kernel discards stop signals sent to an
+// orphaned process group, one in which no member has a parent in another group of the session
+// (a job control shell is such a parent). The members followed are this process and its
+// ancestors inside the group.
+bool could_be_continued() {
+  const pid_t group = getpgrp();
+  const pid_t session = getsid(0);
+  pid_t parent = getppid();
+  for (int depth = 0; depth < 64 && parent > 0; ++depth) {
+    const pid_t parent_group = getpgid(parent);
+    if (parent_group < 0) return false;
+    if (parent_group != group) return getsid(parent) == session;
+    parent = parent_of(parent);
+  }
+  return false;
+}
+
 }  // namespace
 
-int TerminalConsole::Impl::read_input(KeyQueue& keys) {
-  if (!started || restored) return 0;
-  std::vector<TermInput> inputs;
-  int reads = 0;
-  for (;;) {
-    wint_t ch = 0;
-    const int kind = wget_wch(stdscr, &ch);
-    if (kind == ERR) break;
-    ++reads;
-    // No KEY_RESIZE comes: curses leaves SIGWINCH to the handler installed before it started.
-    if (kind == KEY_CODE_YES) {
-      inputs.push_back(curses_keys.classify(static_cast<int>(ch)));
-    } else {
-      inputs.push_back(TermInput::character(static_cast<char32_t>(ch)));
+void TerminalConsole::Impl::start_input() {
+  KeyTable keys;
+  add_emulator_keys(keys);
+  add_terminfo_keys(keys);
+  decoder.emplace(std::move(keys), locale_single_bytes(utf8));
+  KeypadModes modes = keypad_modes();
+  keypad_on = std::move(modes.on);
+  keypad_off = std::move(modes.off);
+  input_modes_on();
+}
+
+void TerminalConsole::Impl::input_modes_on() {
+  write_all(STDOUT_FILENO, keypad_on + std::string(kPasteOn));
+}
+
+void TerminalConsole::Impl::input_modes_off() {
+  write_all(STDOUT_FILENO, std::string(kPasteOff) + keypad_off);
+}
+
+void TerminalConsole::Impl::read_terminal() {
+  if (!started || restored || lost || events.size() >= kMostWaitingKeys) return;
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&fd, 1, 0) <= 0) return;
+  if (fd.revents & POLLIN) {
+    char buffer[kReadSlice];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0)
+      decoder->feed(std::string_view(buffer, static_cast<std::size_t>(n)), monotonic());
+    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+      lost = true;  // end of file, or the terminal is gone
+  } else if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    lost = true;
+  }
+}
+
+void TerminalConsole::Impl::pump() {
+  read_terminal();
+  if (decoder) decoder->decode(monotonic(), events);
+}
+
+bool TerminalConsole::Impl::next_key(KeyQueue& keys) {
+  while (!events.empty()) {
+    const InputEvent event = events.front();
+    events.pop_front();
+    switch (event.kind) {
+      case InputEvent::Kind::kRepaint:
+        repaint_all();
+        break;
+      case InputEvent::Kind::kSuspend:
+        if (could_be_continued()) stop_here(true);
+        break;
+      case InputEvent::Kind::kKey:
+        if (deliver(event.code, keys)) return true;
+        break;
     }
   }
-  deliver(bios_codes_for_inputs(inputs), keys);
-  return reads;
+  return false;
 }
 
 void TerminalConsole::Impl::act_on_signals() {
@@ -54,19 +149,34 @@ void TerminalConsole::Impl::act_on_signals() {
     term_signals::end_by(pending.terminate);
   }
   if (!started || restored) return;
-  if (pending.stop) {
-    suspend();
-    term_signals::stop_now();
-    pending.resumed = true;
-  }
-  if (pending.resumed)
+  if (pending.stop)
+    stop_here(false);
+  else if (pending.resumed)
     resume();
   else if (pending.resized)
     resize();
 }
 
+void TerminalConsole::Impl::stop_here(bool whole_group) {
+  suspend();
+  // Ctrl+Z stops the whole process group, as the terminal itself would outside raw mode, so that
+  // a shell sees its job stopped. The handler, outside program mode, stops this process.
+  if (whole_group)
+    ::kill(0, SIGTSTP);
+  else
+    term_signals::stop_now();
+  // Continued. The resume below repaints in any case; only a request to end still matters.
+  const term_signals::Pending meanwhile = term_signals::take();
+  if (meanwhile.terminate != 0) {
+    restore();
+    term_signals::end_by(meanwhile.terminate);
+  }
+  resume();
+}
+
 void TerminalConsole::Impl::suspend() {
   term_signals::set_program_mode(false);
+  input_modes_off();
   if (!isendwin()) endwin();
   write_all(STDOUT_FILENO, info.leave_blank + (underline_cursor ? info.shape_reset : ""));
   underline_cursor = false;
@@ -79,6 +189,7 @@ void TerminalConsole::Impl::resume() {
   if (!isendwin()) endwin();
   term_signals::set_program_mode(true);
   resize();
+  input_modes_on();
 }
 
 void TerminalConsole::Impl::resize() {
@@ -86,59 +197,59 @@ void TerminalConsole::Impl::resize() {
   repaint_all();
 }
 
+// Paces an animation frame. Keys typed meanwhile are read and stamped now, so that their timing
+// is kept; the program gets them when it next asks.
 void TerminalConsole::Impl::sleep_frame() {
   if (!started || restored) return;
-  pollfd wake{term_signals::wake_fd(), POLLIN, 0};
-  if (wake.fd >= 0) {
-    ::poll(&wake, 1, kFrameMs);
-  } else {
-    timespec frame{0, kFrameMs * 1'000'000L};
-    nanosleep(&frame, nullptr);
+  const Nanos end = monotonic() + kFrame;
+  for (;;) {
+    pump();
+    const Nanos left = end - monotonic();
+    if (left <= Nanos::zero()) break;
+    const bool reading = !lost && events.size() < kMostWaitingKeys;
+    pollfd fds[2] = {{reading ? STDIN_FILENO : -1, POLLIN, 0},
+                     {term_signals::wake_fd(), POLLIN, 0}};
+    if (::poll(fds, 2, milliseconds_until(left)) > 0 && fds[1].revents != 0) break;
   }
   act_on_signals();
   // Keys typed while the screen does not fit are dropped (Esc ends the program), not kept for
   // the next key wait.
   if (!view.fits) {
     KeyQueue none;
-    read_input(none);
+    next_key(none);
   }
 }
 
 void TerminalConsole::poll_keys(KeyQueue& keys) {
   impl_->act_on_signals();
-  impl_->read_input(keys);
+  impl_->pump();
+  impl_->next_key(keys);
 }
 
 void TerminalConsole::wait_keys(KeyQueue& keys, std::optional<Nanos> deadline) {
   Impl& impl = *impl_;
   if (impl.restored) throw TerminalLost{};
   if (!impl.started) start();
-  bool announced = false;  // the last poll said input was ready
   for (;;) {
     impl.act_on_signals();
-    const std::size_t before = keys.size();
-    const int reads = impl.read_input(keys);
-    if (announced && reads == 0) {
-      if (++impl.lost_reads >= kLostAfter) {
-        impl.act_on_signals();  // a hang-up that is on its way ends the program by itself
-        throw TerminalLost{};
-      }
-    } else if (reads > 0) {
-      impl.lost_reads = 0;
+    impl.pump();
+    if (impl.next_key(keys)) return;
+    if (impl.lost) {
+      impl.act_on_signals();  // a hang-up that is on its way ends the program by itself
+      throw TerminalLost{};
     }
-    if (keys.size() > before) return;
     if (deadline && now() >= *deadline) return;
     if (impl.deferred) impl.draw();
 
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term_signals::wake_fd(), POLLIN, 0}};
-    const int timeout = deadline ? milliseconds_until(*deadline - now()) : -1;
-    const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
-    if (ready < 0 && errno != EINTR && errno != EAGAIN) throw TerminalLost{};
-    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
-      impl.act_on_signals();
-      throw TerminalLost{};
+    // Until input, a signal, the deadline, or the moment bytes waiting for more are decided.
+    int timeout = deadline ? milliseconds_until(*deadline - now()) : -1;
+    if (auto decided = impl.decoder ? impl.decoder->deadline() : std::nullopt) {
+      const int until = milliseconds_until(*decided - impl.monotonic());
+      timeout = timeout < 0 ? until : std::min(timeout, until);
     }
-    announced = ready > 0 && (fds[0].revents & POLLIN);
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term_signals::wake_fd(), POLLIN, 0}};
+    const int ready = ::poll(fds, 2, timeout);
+    if (ready < 0 && errno != EINTR && errno != EAGAIN) throw TerminalLost{};
   }
 }
 

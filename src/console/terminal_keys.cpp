@@ -81,19 +81,4 @@ std::optional<std::uint16_t> bios_code_for_input(const TermInput& input) {
   return code;
 }
 
-std::vector<std::uint16_t> bios_codes_for_inputs(std::span<const TermInput> inputs) {
-  std::vector<std::uint16_t> codes;
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    const TermInput* input = &inputs[i];
-    TermInput with_alt;
-    if (*input == TermInput::character(0x1B) && i + 1 < inputs.size()) {
-      with_alt = inputs[++i];
-      with_alt.mods |= kAlt;
-      input = &with_alt;
-    }
-    if (auto code = bios_code_for_input(*input)) codes.push_back(*code);
-  }
-  return codes;
-}
-
 }  // namespace console

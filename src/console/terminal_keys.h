@@ -1,11 +1,9 @@
-// What the terminal delivers, reduced to what the key map needs, and its translation into BIOS
-// codes. Pure: the curses side only classifies, so tests can feed these functions directly.
+// The keys a terminal's sequences stand for, reduced to what the key map needs, and their
+// translation into BIOS codes. Pure, so tests can feed these functions directly.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <span>
-#include <vector>
 
 namespace console {
 
@@ -51,10 +49,5 @@ struct TermInput {
 
 // The BIOS code of one input; nothing when the PC cannot type it.
 std::optional<std::uint16_t> bios_code_for_input(const TermInput& input);
-
-// The BIOS codes of the inputs the terminal had waiting at one time (everything read until none
-// was left), in order. An Esc followed by another input in the same batch is that input with Alt
-// (a terminal's meta prefix); an Esc that ends the batch is the Esc key.
-std::vector<std::uint16_t> bios_codes_for_inputs(std::span<const TermInput> inputs);
 
 }  // namespace console

@@ -99,12 +99,13 @@ void TerminalConsole::Impl::put_back_size_variables() {
   g_columns.put_back();
 }
 
-void TerminalConsole::Impl::deliver(const std::vector<std::uint16_t>& codes, KeyQueue& keys) {
+bool TerminalConsole::Impl::deliver(std::uint16_t code, KeyQueue& keys) {
   if (view.fits) {
-    keys.insert(keys.end(), codes.begin(), codes.end());
-    return;
+    keys.push_back(code);
+    return true;
   }
-  if (std::find(codes.begin(), codes.end(), bios::kEsc) != codes.end()) throw EndRequested{};
+  if (code == bios::kEsc) throw EndRequested{};
+  return false;
 }
 
 void TerminalConsole::Impl::draw_too_small() {

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 #include <system_error>
 
@@ -81,8 +83,13 @@ PtyTerminal::PtyTerminal(Launch launch) {
   } else {
     cwd_ = launch.cwd;
   }
-  session_ = std::make_unique<pty::Session>(
-      pty::Spawn{launch.binary, launch.args, cwd_, launch.env, launch.rows, launch.cols});
+  session_ = std::make_unique<pty::Session>(pty::Spawn{.binary = launch.binary,
+                                                       .args = launch.args,
+                                                       .cwd = cwd_,
+                                                       .env = launch.env,
+                                                       .rows = launch.rows,
+                                                       .cols = launch.cols,
+                                                       .as_job = launch.as_job});
 }
 
 PtyTerminal::~PtyTerminal() = default;
@@ -152,7 +159,46 @@ void PtyTerminal::type(const std::string& ascii) {
 
 void PtyTerminal::resize(int rows, int cols) { session_->resize(rows, cols); }
 
+void PtyTerminal::pass(std::chrono::milliseconds time) {
+  wait_for([] { return false; }, time);
+}
+
+void PtyTerminal::flood(const std::string& bytes, std::chrono::milliseconds time) {
+  std::string block;
+  while (block.size() < 4096) block += bytes;
+  const int master = session_->master();
+  // Never blocked by a program that stops reading.
+  const int flags = ::fcntl(master, F_GETFL);
+  ::fcntl(master, F_SETFL, flags | O_NONBLOCK);
+  auto end = Clock::now() + time;
+  while (!session_->closed() && Clock::now() < end) {
+    pollfd fd{master, POLLIN | POLLOUT, 0};
+    if (::poll(&fd, 1, 1) <= 0) continue;
+    if (fd.revents & POLLOUT)
+      if (::write(master, block.data(), block.size()) < 0 && errno != EAGAIN && errno != EINTR)
+        break;
+    if (fd.revents & (POLLIN | POLLHUP)) session_->pump(0);
+  }
+  ::fcntl(master, F_SETFL, flags);
+}
+
 void PtyTerminal::kill(int signal) { session_->signal(signal); }
+
+void PtyTerminal::kill_foreground(int signal) {
+  const pid_t group = ::tcgetpgrp(session_->master());
+  if (group > 0) ::kill(-group, signal);
+}
+
+bool PtyTerminal::foreground_stopped() const {
+  const pid_t group = ::tcgetpgrp(session_->master());
+  if (group <= 0) return false;
+  std::ifstream stat("/proc/" + std::to_string(group) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto after_name = line.rfind(')');
+  return after_name != std::string::npos && line.size() > after_name + 2 &&
+         line[after_name + 2] == 'T';
+}
 
 ExitStatus PtyTerminal::wait_exit(std::chrono::milliseconds deadline) {
   if (!status_) status_ = decode(session_->wait_exit(deadline));
@@ -167,6 +213,11 @@ bool PtyTerminal::termios_restored() const {
 
 bool PtyTerminal::left_alt_screen() const {
   return !alt_screen() && switched_back(output(), "\033[?1049h", "\033[?1049l");
+}
+
+bool PtyTerminal::paste_mode_off_at_end() const {
+  return output().find("\033[?2004h") != std::string::npos &&
+         switched_back(output(), "\033[?2004h", "\033[?2004l");
 }
 
 bool PtyTerminal::cursor_shown_at_end() const {

@@ -53,6 +53,8 @@ struct Launch {
   std::vector<std::pair<std::string, std::string>> env{};
   int rows = 25;
   int cols = 80;
+  // As a shell's job, which a stop can suspend (pty::Spawn::as_job).
+  bool as_job = false;
 };
 
 struct Position {
@@ -98,9 +100,18 @@ class PtyTerminal {
   void unichar(char32_t c, VTermModifier mod = VTERM_MOD_NONE);
   void function_key(int n, VTermModifier mod = VTERM_MOD_NONE);
   void type(const std::string& ascii);
+  // Lets time pass, reading what the program writes.
+  void pass(std::chrono::milliseconds time);
+  // Keeps typing `bytes` over and over for `time`, as far as the terminal takes them.
+  void flood(const std::string& bytes, std::chrono::milliseconds time);
+  // Output that did not come from the program, as when another process writes to the terminal.
+  void garble(const std::string& bytes) { session_->garble(bytes); }
 
   void resize(int rows, int cols);
   void kill(int signal);
+  // The terminal's foreground process group: the program's, when run as a job.
+  void kill_foreground(int signal);
+  bool foreground_stopped() const;
   // Waits for the program to end, reading what it still writes; kills it at the deadline.
   ExitStatus wait_exit(std::chrono::milliseconds deadline = 5s);
 
@@ -109,6 +120,8 @@ class PtyTerminal {
   bool termios_restored() const;
   bool left_alt_screen() const;
   bool cursor_shown_at_end() const;
+  // Bracketed paste was turned on, and off after it was last turned on.
+  bool paste_mode_off_at_end() const;
 
  private:
   std::unique_ptr<TempDir> own_dir_;

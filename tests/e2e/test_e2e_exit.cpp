@@ -41,6 +41,7 @@ TEST(Exit, EndsByEscOrSignalAndPutsTheTerminalBack) {
     EXPECT_TRUE(term.termios_restored()) << "canonical mode or echo still off";
     EXPECT_TRUE(term.left_alt_screen()) << "still on the alternate screen";
     EXPECT_TRUE(term.cursor_shown_at_end()) << "cursor left hidden";
+    EXPECT_TRUE(term.paste_mode_off_at_end()) << "bracketed paste left on";
   }
 }
 

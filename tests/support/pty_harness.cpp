@@ -76,6 +76,30 @@ void exec_child(const std::string& binary, const std::vector<std::string>& args)
   ::_exit(127);
 }
 
+// As a job-control shell does: the job gets a process group of its own and the terminal's
+// foreground; this process waits for it and ends as it ended.
+[[noreturn]] static void run_as_job(const std::string& binary,
+                                    const std::vector<std::string>& args) {
+  const pid_t job = ::fork();
+  if (job < 0) ::_exit(125);
+  if (job == 0) {
+    ::setpgid(0, 0);
+    ::signal(SIGTTOU, SIG_IGN);  // taking the foreground from the background
+    ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+    ::signal(SIGTTOU, SIG_DFL);
+    exec_child(binary, args);
+  }
+  ::setpgid(job, job);
+  int wstatus = 0;
+  while (::waitpid(job, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(wstatus)) {
+    ::signal(WTERMSIG(wstatus), SIG_DFL);
+    ::raise(WTERMSIG(wstatus));
+  }
+  ::_exit(WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 125);
+}
+
 std::optional<int> reap(pid_t pid, Clock::time_point end) {
   int wstatus = 0;
   while (true) {
@@ -123,6 +147,7 @@ Session::Session(const Spawn& spawn) {
         ::setenv(name.c_str(), value.c_str(), 1);
     }
     if (!spawn.cwd.empty() && ::chdir(spawn.cwd.c_str()) != 0) ::_exit(126);
+    if (spawn.as_job) run_as_job(spawn.binary, spawn.args);
     exec_child(spawn.binary, spawn.args);
   }
 }
@@ -186,6 +211,10 @@ std::string Session::char_bytes(char32_t c, VTermModifier mod) {
 }
 
 void Session::send(const std::string& bytes) { write_fd(master_, bytes.data(), bytes.size()); }
+
+void Session::garble(const std::string& bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+}
 
 VTermScreenCell Session::cell(int row, int col) const {
   VTermScreenCell c{};

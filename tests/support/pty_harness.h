@@ -33,6 +33,10 @@ struct Spawn {
   // The size the pty reports, when it is to differ from the screen's (0: the screen's).
   int reported_rows = 0;
   int reported_cols = 0;
+  // Run as a shell runs a job: in a process group of its own, in the terminal's foreground, with
+  // a parent in the same session that could continue it once stopped and that ends as it ends.
+  // Otherwise the program leads its own session, and nothing could continue it.
+  bool as_job = false;
 };
 
 class Session {
@@ -63,6 +67,8 @@ class Session {
   std::string char_bytes(char32_t ch, VTermModifier mod = VTERM_MOD_NONE);
   // Writes to the program's terminal; dropped once the program has gone.
   void send(const std::string& bytes);
+  // Shows bytes the program did not write, as when another process writes to the terminal.
+  void garble(const std::string& bytes);
 
   // The screen. Blank cells read as spaces; colours are palette indices, -1 for the default.
   VTermScreenCell cell(int row, int col) const;

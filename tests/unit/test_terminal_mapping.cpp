@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <iomanip>
 #include <sstream>
-#include <vector>
 
 #include "console/terminal_colours.h"
 #include "console/terminal_keys.h"
@@ -19,7 +18,6 @@ void PrintTo(const PairColours& c, std::ostream* out) {
 namespace {
 
 using console::bios_code_for_input;
-using console::bios_codes_for_inputs;
 using console::CellLook;
 using console::ColourDepth;
 using console::TermInput;
@@ -30,12 +28,6 @@ std::string hex(unsigned value) {
   std::ostringstream out;
   out << "0x" << std::hex << std::uppercase << std::setw(4) << std::setfill('0') << value;
   return out.str();
-}
-
-std::string codes_text(const std::vector<std::uint16_t>& codes) {
-  std::string text;
-  for (auto c : codes) text += hex(c) + " ";
-  return text;
 }
 
 std::string describe(const TermInput& in) {
@@ -101,38 +93,6 @@ TEST(TerminalKeys, OneInput) {
       EXPECT_EQ(hex(*code), hex(*c.code)) << describe(c.input);
     }
   }
-}
-
-TEST(TerminalKeys, EscapeBeforeAnotherInputIsAlt) {
-  const auto esc = TermInput::character(0x1B);
-  const auto ch = [](char32_t c) { return TermInput::character(c); };
-  struct Case {
-    const char* what;
-    std::vector<TermInput> inputs;
-    std::vector<std::uint16_t> codes;
-  };
-  const Case cases[] = {
-      {"a lone Esc", {esc}, {bios::kEsc}},
-      {"Esc x", {esc, ch('x')}, {0x2D00}},
-      {"Esc X", {esc, ch('X')}, {0x2D00}},
-      {"Esc 1", {esc, ch('1')}, {0x7800}},
-      {"Esc Esc", {esc, esc}, {0x0100}},
-      {"Esc Esc Esc", {esc, esc, esc}, {0x0100, bios::kEsc}},
-      {"Esc Tab", {esc, ch('\t')}, {0xA500}},
-      {"Esc Enter", {esc, ch('\r')}, {0x1C00}},
-      {"Esc Left", {esc, TermInput::named(TermKey::kLeft)}, {0x9B00}},
-      {"Esc Home", {esc, TermInput::named(TermKey::kHome)}, {0x9700}},
-      {"Esc F1", {esc, TermInput::function(1)}, {0x6800}},
-      {"Esc then no key the PC has", {esc, ch(U'\u20AC')}, {}},
-      {"a then a lone Esc", {ch('a'), esc}, {0x1E61, bios::kEsc}},
-      {"Esc x then a lone Esc", {esc, ch('x'), esc}, {0x2D00, bios::kEsc}},
-      {"pasted lines",
-       {ch('h'), ch('i'), ch('\r'), ch('\n'), ch('y')},
-       {0x2368, 0x1769, bios::kEnter, bios::kEnter, 0x1579}},
-      {"dropped between", {ch('a'), ch(U'\U0001F600'), ch('b')}, {0x1E61, 0x3062}},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(codes_text(bios_codes_for_inputs(c.inputs)), codes_text(c.codes)) << c.what;
 }
 
 TEST(TerminalColours, PcColoursInAnsiOrder) {

@@ -1,0 +1,255 @@
+// The terminal's bytes, with their arrival times, decoded into BIOS key codes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/input_decoder.h"
+#include "pc/bios_keys.h"
+
+namespace {
+
+using console::InputDecoder;
+using console::InputEvent;
+using console::KeySource;
+using console::KeyTable;
+using console::TermInput;
+using console::TermKey;
+using std::chrono::milliseconds;
+
+// Bytes read at a moment, in milliseconds from the start.
+struct Read {
+  int ms;
+  std::string bytes;
+};
+
+// Emulator sequences and what xterm-256color's terminfo entry adds, or vt100's.
+KeyTable table(bool vt100) {
+  KeyTable keys;
+  console::add_emulator_keys(keys);
+  auto terminfo = [&](const char* seq, TermInput input) {
+    keys.add(seq, input, KeySource::kTerminfo);
+  };
+  auto function = [&](const char* seq, int n) {
+    keys.add(seq, console::numbered_function_key(n), KeySource::kTerminfoFunction);
+  };
+  if (vt100) {
+    terminfo("\033Oq", TermInput::named(TermKey::kHome));  // ka1
+    function("\033Ot", 5);
+    function("\033Ov", 7);
+    function("\033Oy", 0);
+  } else {
+    terminfo("\033Ow", TermInput::named(TermKey::kHome));  // ka1
+    terminfo("\033OM", TermInput::named(TermKey::kEnter));
+    function("\033OP", 1);
+    function("\033[15~", 5);
+  }
+  return keys;
+}
+
+std::string hex(unsigned value) {
+  std::ostringstream out;
+  out << std::hex << std::uppercase << std::setw(4) << std::setfill('0') << value;
+  return out.str();
+}
+
+template <typename Events>
+std::string describe(const Events& events) {
+  std::string text;
+  for (const InputEvent& e : events) {
+    if (e.kind == InputEvent::Kind::kRepaint)
+      text += "repaint ";
+    else if (e.kind == InputEvent::Kind::kSuspend)
+      text += "suspend ";
+    else
+      text += hex(e.code) + " ";
+  }
+  return text;
+}
+
+// Decodes as the console does, after each read at its arrival, then at `end_ms`.
+std::deque<InputEvent> decode_as_read(const std::vector<Read>& reads, int end_ms, bool vt100) {
+  InputDecoder decoder(table(vt100));
+  std::deque<InputEvent> out;
+  for (const Read& r : reads) {
+    decoder.feed(r.bytes, milliseconds(r.ms));
+    decoder.decode(milliseconds(r.ms), out);
+  }
+  decoder.decode(milliseconds(end_ms), out);
+  return out;
+}
+
+// The same bytes decoded only once at `end_ms`: as if they had waited unread.
+std::deque<InputEvent> decode_late(const std::vector<Read>& reads, int end_ms, bool vt100) {
+  InputDecoder decoder(table(vt100));
+  std::deque<InputEvent> out;
+  for (const Read& r : reads) decoder.feed(r.bytes, milliseconds(r.ms));
+  decoder.decode(milliseconds(end_ms), out);
+  return out;
+}
+
+constexpr InputEvent key(std::uint16_t code) { return InputEvent::key(code); }
+constexpr InputEvent kRepaint{InputEvent::Kind::kRepaint, 0};
+constexpr InputEvent kSuspend{InputEvent::Kind::kSuspend, 0};
+constexpr std::uint16_t kA = 0x1E61, kB = 0x3062, kX = 0x2D78;
+constexpr std::uint16_t kAltX = 0x2D00;
+
+std::string printable(const std::vector<Read>& reads) {
+  std::ostringstream out;
+  for (const Read& r : reads) {
+    out << r.ms << "ms:\"";
+    for (unsigned char c : r.bytes) {
+      if (c == 0x1B)
+        out << "\\e";
+      else if (c < 0x20 || c >= 0x7F)
+        out << "\\x" << std::hex << std::setw(2) << std::setfill('0') << int{c} << std::dec;
+      else
+        out << c;
+    }
+    out << "\" ";
+  }
+  return out.str();
+}
+
+TEST(InputDecoder, BytesByArrivalTime) {
+  struct Case {
+    const char* what;
+    std::vector<Read> reads;
+    std::vector<InputEvent> keys;
+    bool vt100 = false;
+  };
+  const Case cases[] = {
+      // Esc and the escape delay.
+      {"a lone Esc", {{0, "\033"}}, {key(bios::kEsc)}},
+      {"Esc + letter within the delay is Alt", {{0, "\033"}, {50, "x"}}, {key(kAltX)}},
+      {"Esc + letter past the delay are two keys",
+       {{0, "\033"}, {150, "x"}},
+       {key(bios::kEsc), key(kX)}},
+      {"Esc then [A 60 ms later", {{0, "\033"}, {60, "[A"}}, {key(bios::kUp)}},
+      {"a sequence split at every byte, gaps below the delay",
+       {{0, "\033"}, {90, "["}, {180, "1"}, {270, ";"}, {360, "5"}, {450, "D"}, {460, "a"}},
+       {key(bios::kCtrlLeft), key(kA)}},
+      {"a sequence broken off by a long gap is dropped; what comes later types",
+       {{0, "\033[1"}, {150, ";x"}},
+       {key(0x273B), key(kX)}},
+      {"Esc [ alone is Alt+[", {{0, "\033["}}, {key(0x1A00)}},
+      {"Esc Esc is Alt+Esc", {{0, "\033\033"}}, {key(0x0100)}},
+      {"Esc before a sequence is Alt", {{0, "\033\033[D"}}, {key(0x9B00)}},
+      {"Esc Esc Esc", {{0, "\033\033\033"}}, {key(0x0100), key(bios::kEsc)}},
+      {"Esc Enter, Esc Ctrl+L", {{0, "\033\r"}, {200, "\033\x0C"}}, {key(0x1C00), key(0x2600)}},
+      {"Esc before a character the PC lacks, or a byte that is none",
+       {{0,
+         "\033\xE2\x82\xAC"
+         "a"},
+        {200,
+         "\033\xE9"
+         "a"}},
+       {key(kA), key(kA)}},
+
+      // Sequences consumed whole by their grammar; the unknown ones do nothing.
+      {"unknown CSI sequences",
+       {{0, "\033[E\033[25~\033[29~\033[I\033[O\033[?1;2c\033[1;2;3;4 qa"}},
+       {key(kA)}},
+      {"mouse reports", {{0, "\033[<0;10;5M\033[<0;10;5m\033[M !!a"}}, {key(kA)}},
+      {"modified and Linux console keys",
+       {{0, "\033[1;5C\033[[A\033[2$\033[Z\033[15~"}},
+       {key(bios::kCtrlRight), key(bios::kF1), key(bios::kInsert), key(bios::kShiftTab),
+        key(0x3F00)}},
+      {"an overlong sequence is skipped to its end",
+       {{0, "\033[" + std::string(200, '1') + "Ab"}},
+       {key(kB)}},
+
+      // The keypad types what its keys show.
+      {"SS3 keypad sequences",
+       {{0,
+         "\033Op\033Oq\033Or\033Os\033Ot\033Ou\033Ov\033Ow\033Ox\033Oy"
+         "\033Ok\033Om\033Oj\033Oo\033On\033OX\033OM"}},
+       {key(0x0B30), key(0x0231), key(0x0332), key(0x0433), key(0x0534), key(0x0635), key(0x0736),
+        key(0x0837), key(0x0938), key(0x0A39), key(0x0D2B), key(0x0C2D), key(0x092A), key(0x352F),
+        key(0x342E), key(0x0D3D), key(bios::kEnter)}},
+      {"vt100's function keys on its keypad stay function keys",
+       {{0, "\033Ot\033Ov\033Oy\033Oq\033OP"}},
+       {key(0x3F00), key(bios::kF7), key(0x0231), key(bios::kF1)},
+       true},
+      {"cursor keys in application mode",
+       {{0, "\033OA\033OH\033OP"}},
+       {key(bios::kUp), key(bios::kHome), key(bios::kF1)}},
+
+      // Pastes and line ends.
+      {"a bracketed paste with CR LF and an Esc inside",
+       {{0, "\033[200~ab\r\nc\033d\r\n\x0C\x1A\033[201~\033"}},
+       {key(kA), key(kB), key(bios::kEnter), key(0x2E63), key(0x2064), key(bios::kEnter),
+        key(bios::kEsc)}},
+      {"a paste whose end marker is split across reads",
+       {{0, "\033[200~a\033[2"}, {5, "01~\033"}, {300, "x"}},
+       {key(kA), key(bios::kEsc), key(kX)}},
+      {"CR LF outside a paste is one Enter, CR CR two, LF alone one",
+       {{0, "a\r\nb\r\r\n\n"}},
+       {key(kA), key(bios::kEnter), key(kB), key(bios::kEnter), key(bios::kEnter),
+        key(bios::kEnter)}},
+      {"a LF long after a CR is a key of its own",
+       {{0, "\r"}, {150, "\n"}},
+       {key(bios::kEnter), key(bios::kEnter)}},
+
+      // Characters.
+      {"UTF-8 split across reads",
+       {{0, "\xC3"}, {5, "\xA9\xE2\x80"}, {10, "\x99"}},
+       {key(0x0082), key(0x2827)}},
+      {"invalid UTF-8 is dropped byte by byte",
+       {{0,
+         "\xFF\xFF\xFF"
+         "a\xC3"
+         "b\xED\xA0\x80\xC0\xAF\xF5\x80"},
+        {10, "\xE2\x80"}},
+       {key(kA), key(kB)}},
+      {"typographic look-alikes",
+       {{0, "\u2019\u2018\u2032\u201C\u201D\u2033\u2013\u2014\u2212\u00A0\u2026"}},
+       {key(0x2827), key(0x2827), key(0x2827), key(0x2822), key(0x2822), key(0x2822), key(0x0C2D),
+        key(0x0C2D), key(0x0C2D), key(bios::kSpace), key(0x342E), key(0x342E), key(0x342E)}},
+      {"Ctrl+L repaints, Ctrl+Z suspends",
+       {{0,
+         "a\x0C"
+         "b\x1A"}},
+       {key(kA), kRepaint, key(kB), kSuspend}},
+  };
+  for (const Case& c : cases) {
+    const int end = c.reads.back().ms + 1000;
+    SCOPED_TRACE(testing::Message() << c.what << ": " << printable(c.reads));
+    EXPECT_EQ(describe(decode_as_read(c.reads, end, c.vt100)), describe(c.keys));
+    EXPECT_EQ(describe(decode_late(c.reads, end, c.vt100)), describe(c.keys)) << "read late";
+  }
+}
+
+// A lone Esc waits for the delay, no longer, and is then delivered without another key.
+TEST(InputDecoder, LoneEscIsDecidedWhenTheDelayPasses) {
+  InputDecoder decoder(table(false));
+  std::deque<InputEvent> out;
+  decoder.feed("a\033", milliseconds(10));
+  decoder.decode(milliseconds(10), out);
+  EXPECT_EQ(describe(out), describe(std::vector{key(kA)}));
+  ASSERT_TRUE(decoder.deadline().has_value());
+  EXPECT_EQ(*decoder.deadline(), milliseconds(10) + console::kEscapeDelay);
+  decoder.decode(milliseconds(109), out);
+  EXPECT_EQ(out.size(), 1u);
+  decoder.decode(milliseconds(110), out);
+  EXPECT_EQ(describe(out), describe(std::vector{key(kA), key(bios::kEsc)}));
+  EXPECT_FALSE(decoder.deadline().has_value());
+}
+
+TEST(InputDecoder, SingleByteLocale) {
+  console::SingleByteSet latin1{};
+  for (int b = 0x80; b <= 0xFF; ++b) latin1[b - 0x80] = static_cast<char32_t>(b);
+  InputDecoder decoder(table(false), latin1);
+  std::deque<InputEvent> out;
+  decoder.feed(
+      "\xE9\xA0"
+      "a",
+      milliseconds(0));  // é, a no-break space
+  decoder.decode(milliseconds(0), out);
+  EXPECT_EQ(describe(out), describe(std::vector{key(0x0082), key(bios::kSpace), key(kA)}));
+}
+
+}  // namespace
