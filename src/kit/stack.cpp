@@ -73,13 +73,14 @@ void show_row(const WINDOW& wn, int row) {
     compose();
     return;
   }
-  const int r = row + frame(wn);
-  const int sr = wn.row + r;
+  // Positions may lie anywhere an int reaches: the sums are taken wider.
+  const long long r = static_cast<long long>(row) + frame(wn);
+  const long long sr = static_cast<long long>(wn.row) + r;
   if (r < 0 || r >= outer_height(wn) || sr < 0 || sr >= pc::kRows) return;
   const int w = outer_width(wn);
   auto& screen = pc::video();
   for (int c = 0; c < w; ++c) {
-    int sc = wn.col + c;
+    long long sc = static_cast<long long>(wn.col) + c;
     if (sc >= 0 && sc < pc::kCols)
       screen.cells[sr][sc] = wn.cells[static_cast<std::size_t>(r * w + c)];
   }
