@@ -175,14 +175,17 @@ InputDecoder::Step InputDecoder::key_for(std::size_t start, std::size_t length,
   return s;
 }
 
+// A sequence given up before its end: Esc [ or Esc O alone is Alt with that letter, anything
+// longer is dropped.
+InputDecoder::Step InputDecoder::abandoned(std::size_t start, std::size_t end) const {
+  Step s;
+  s.used = end;
+  if (end == start + 2) s.push(alt_code_for(bios_code_for_byte(bytes_[start + 1].byte)));
+  return s;
+}
+
 InputDecoder::Step InputDecoder::csi_at(std::size_t start, Nanos now) {
-  // Given up before its end: an Esc [ alone is Alt+[, anything longer is dropped.
-  auto abandon = [&](std::size_t end) {
-    Step s;
-    s.used = end;
-    if (end == start + 2) s.push(alt_code_for(bios_code_for_byte('[')));
-    return s;
-  };
+  auto abandon = [&](std::size_t end) { return abandoned(start, end); };
   bool intermediates = false;
   for (std::size_t i = start + 2;; ++i) {
     if (i == bytes_.size()) return may_grow(now) ? Step{} : abandon(i);
@@ -230,12 +233,7 @@ InputDecoder::Step InputDecoder::csi_at(std::size_t start, Nanos now) {
 }
 
 InputDecoder::Step InputDecoder::ss3_at(std::size_t start, Nanos now) {
-  auto abandon = [&](std::size_t end) {
-    Step s;
-    s.used = end;
-    if (end == start + 2) s.push(alt_code_for(bios_code_for_byte('O')));
-    return s;
-  };
+  auto abandon = [&](std::size_t end) { return abandoned(start, end); };
   for (std::size_t i = start + 2;; ++i) {
     if (i == bytes_.size()) return may_grow(now) ? Step{} : abandon(i);
     if (!joined(i)) return abandon(i);

@@ -80,6 +80,7 @@ class InputDecoder {
   Step escape_at(std::size_t start, Nanos now, bool alt_allowed);
   Step csi_at(std::size_t start, Nanos now);
   Step ss3_at(std::size_t start, Nanos now);
+  Step abandoned(std::size_t start, std::size_t end) const;
   Step key_for(std::size_t start, std::size_t length, const TermInput& input);
   // One character from `start`: its codes, a dropped byte, or a wait.
   Step character_at(std::size_t start, Nanos now);
