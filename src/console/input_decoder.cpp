@@ -184,16 +184,24 @@ InputDecoder::Step InputDecoder::abandoned(std::size_t start, std::size_t end) c
   return s;
 }
 
+// Where a sequence cannot go on to byte i: not here yet (wait while it may still come), come
+// too late (given up), or past the longest sequence (skipped to its end). Nothing to go on.
+std::optional<InputDecoder::Step> InputDecoder::stop_before(std::size_t start, std::size_t i,
+                                                            Nanos now) {
+  if (i == bytes_.size()) return may_grow(now) ? Step{} : abandoned(start, i);
+  if (!joined(i)) return abandoned(start, i);
+  if (i - start >= kLongestSequence) {
+    skipping_ = true;
+    return Step{.used = i};
+  }
+  return std::nullopt;
+}
+
 InputDecoder::Step InputDecoder::csi_at(std::size_t start, Nanos now) {
   auto abandon = [&](std::size_t end) { return abandoned(start, end); };
   bool intermediates = false;
   for (std::size_t i = start + 2;; ++i) {
-    if (i == bytes_.size()) return may_grow(now) ? Step{} : abandon(i);
-    if (!joined(i)) return abandon(i);
-    if (i - start >= kLongestSequence) {
-      skipping_ = true;
-      return {.used = i};
-    }
+    if (auto stop = stop_before(start, i, now)) return *stop;
     const std::uint8_t b = bytes_[i].byte;
     if (i == start + 2 && b == '[') {  // the Linux console's F1 to F5: one letter more
       const std::size_t last = i + 1;
@@ -235,12 +243,7 @@ InputDecoder::Step InputDecoder::csi_at(std::size_t start, Nanos now) {
 InputDecoder::Step InputDecoder::ss3_at(std::size_t start, Nanos now) {
   auto abandon = [&](std::size_t end) { return abandoned(start, end); };
   for (std::size_t i = start + 2;; ++i) {
-    if (i == bytes_.size()) return may_grow(now) ? Step{} : abandon(i);
-    if (!joined(i)) return abandon(i);
-    if (i - start >= kLongestSequence) {
-      skipping_ = true;
-      return {.used = i};
-    }
+    if (auto stop = stop_before(start, i, now)) return *stop;
     const std::uint8_t b = bytes_[i].byte;
     if (is_parameter(b)) continue;  // old xterm put modifiers here
     if (b < 0x20 || b > 0x7E) return abandon(i);

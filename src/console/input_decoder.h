@@ -81,6 +81,7 @@ class InputDecoder {
   Step csi_at(std::size_t start, Nanos now);
   Step ss3_at(std::size_t start, Nanos now);
   Step abandoned(std::size_t start, std::size_t end) const;
+  std::optional<Step> stop_before(std::size_t start, std::size_t i, Nanos now);
   Step key_for(std::size_t start, std::size_t length, const TermInput& input);
   // One character from `start`: its codes, a dropped byte, or a wait.
   Step character_at(std::size_t start, Nanos now);
