@@ -169,4 +169,6 @@ void TerminalConsole::clear_plain() {
 
 bool TerminalConsole::has_colours() const { return impl_->depth != ColourDepth::kMono; }
 
+void TerminalConsole::set_mouse_reporting(bool on) { impl_->mouse_wanted = on; }
+
 }  // namespace console

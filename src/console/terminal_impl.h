@@ -63,8 +63,9 @@ struct TerminalConsole::Impl {
   // program one at a time.
   std::optional<InputDecoder> decoder;
   std::deque<InputEvent> events;
-  bool lost = false;      // reading the terminal failed, or it hung up
-  std::string keypad_on;  // cursor keys as terminfo wants them, the keypad numeric
+  bool lost = false;          // reading the terminal failed, or it hung up
+  bool mouse_wanted = false;  // the program asks for mouse events
+  std::string keypad_on;      // cursor keys as terminfo wants them, the keypad numeric
   std::string keypad_off;
 
   // Drawing: the screen memory last asked for, and what the terminal shows.
