@@ -1,4 +1,5 @@
-// The terminals people have: 80 x 24, smaller ones, no alternate screen, direct colour.
+// The terminals people have: 80 x 24, 80 x 23 (a tmux pane), smaller ones, no alternate
+// screen, direct colour.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -73,12 +74,56 @@ TEST(Terminals, EveryScreenWorksAt80x24) {
   EXPECT_TRUE(term.cursor_shown_at_end());
 }
 
+// In 23 rows PC rows 22 and 24 are left out, and under the help window its empty first and last
+// interior rows: terminal row 22 shows the strip, or the help window's bottom border.
+TEST(Terminals, EveryScreenWorksAt80x23) {
+  constexpr int kLastRow = 22;
+  PtyTerminal term(Launch{.rows = 23});
+  ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
+  EXPECT_EQ(term.text(21, 8, 1), "╚") << "the tally's bottom border\n" << term.screen_text();
+  EXPECT_EQ(term.ch(kLastRow, 0), U'▓');
+
+  term.type("uryyb");
+  ASSERT_TRUE(term.wait_text(18, 9, " 1 b=  ")) << term.screen_text();
+
+  term.function_key(1);
+  auto help_whole = [&](const char* first, const char* last) {
+    return term.text(0, 25, 29) == "< KORVANEX    by .. Dorvane >" &&
+           term.text(1, 2, 13) == first && term.text(21, 2, 12) == last &&
+           term.ch(kLastRow, 0) == U'╚' && term.ch(kLastRow, 79) == U'╝';
+  };
+  ASSERT_TRUE(term.wait_for([&] { return help_whole("Command Line ", "            "); }))
+      << term.screen_text();
+  term.unichar('x');
+  ASSERT_TRUE(term.wait_for([&] { return help_whole("KORVANEX.EXE ", "the program."); }))
+      << term.screen_text();
+  term.unichar('x');
+  ASSERT_TRUE(term.wait_for([&] {
+    return term.text(6, 8, 5) == "uryyb" && term.ch(kLastRow, 0) == U'▓' &&
+           term.cursor() == quote_cell(1, 6);
+  })) << term.screen_text();
+
+  // Solving: the strip on the last row, right beneath the tally.
+  term.key(VTERM_KEY_HOME);
+  ASSERT_TRUE(term.wait_text(kLastRow, 27, "ABCDEFGHIJKLMNOPQRSTUVWXYZ")) << term.screen_text();
+  term.unichar('o');  // b -> O
+  ASSERT_TRUE(term.wait_text(6, 8, "uryyO")) << term.screen_text();
+  ASSERT_TRUE(term.wait_text(kLastRow, 27, "ABCDEFGHIJKLMN PQRSTUVWXYZ")) << term.screen_text();
+
+  term.key(VTERM_KEY_ESCAPE);
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 0) << status;
+  EXPECT_TRUE(term.termios_restored());
+  EXPECT_TRUE(term.left_alt_screen());
+  EXPECT_TRUE(term.cursor_shown_at_end());
+}
+
 TEST(Terminals, TooSmallSaysSoIgnoresKeysAndEscEnds) {
   PtyTerminal term(Launch{.rows = 20, .cols = 60});
   auto shows = [&](const std::string& text) {
     return term.wait_for([&] { return term.screen_text().find(text) != std::string::npos; });
   };
-  ASSERT_TRUE(shows("KORVANEX needs a terminal of at least 80 x 24 characters."))
+  ASSERT_TRUE(shows("KORVANEX needs a terminal of at least 80 x 23 characters."))
       << term.screen_text();
   EXPECT_TRUE(shows("This one has 60 x 20.")) << term.screen_text();
   EXPECT_TRUE(shows("Esc ends the program.")) << term.screen_text();
