@@ -88,7 +88,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string& error) {
   impl.utf8 = utf8;
   impl.clock_at_open = local_time_of_day();
   impl.monotonic_at_open = impl.monotonic();
-  term_signals::install(impl.info.restore + std::string(kPasteOff), modes);
+  impl.install_signals();
   return console;
 }
 
@@ -100,7 +100,6 @@ void TerminalConsole::start() {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  meta(stdscr, TRUE);
   typeahead(-1);  // each update is completed; present() itself waits while keys are coming
   if (impl.depth != ColourDepth::kMono) define_colour_pairs(impl.depth);
   curs_set(0);
@@ -108,11 +107,24 @@ void TerminalConsole::start() {
   // cursor move; after this each update goes out in one write.
   endwin();
   doupdate();
+  impl.ask_meta_modes();
+  impl.install_signals();  // the crash restore now puts the meta key modes back too
   // Curses never reads the terminal: the console decodes its bytes itself.
   impl.start_input();
+  // The meta key modes go on and off with the keypad's, at suspend and resume too.
+  write_all(STDOUT_FILENO, impl.meta.on);
+  impl.keypad_on += impl.meta.on;
+  impl.keypad_off.insert(0, impl.meta.off);
+  if (!impl.typed_while_asking.empty())
+    impl.decoder->feed(impl.typed_while_asking, impl.typed_while_asking_at);
+  impl.typed_while_asking.clear();
   impl.started = true;
   impl.shown_valid = false;
   term_signals::set_program_mode(true);
+}
+
+void TerminalConsole::Impl::install_signals() {
+  term_signals::install(info.restore + std::string(kPasteOff) + meta.off, saved_modes);
 }
 
 void TerminalConsole::restore() { impl_->restore(); }

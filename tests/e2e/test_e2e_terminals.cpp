@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "entry_screen.h"
@@ -223,6 +226,79 @@ TEST(Terminals, CursorShapeIsPutBackToTheTerminalsDefault) {
   const std::string& out = term.output();
   EXPECT_GT(out.rfind(reset), out.rfind(underline)) << "the shape left changed";
   EXPECT_EQ(out.find("\033[2 q"), std::string::npos) << "a steady block forced on the user";
+}
+
+// A terminal's answer to the meta key modes query: each mode's DECRQM state (-1: no answer at
+// all, as from a terminal without DECRQM), the device attributes after them as libvterm gives.
+std::function<std::string(const std::string&)> meta_modes_answered(int meta, int alt) {
+  return [=](const std::string& answer) {
+    std::string out = answer;
+    for (auto [mode, state] : {std::pair{1036, meta}, std::pair{1039, alt}}) {
+      const std::string unknown = "\033[?" + std::to_string(mode) + ";0$y";
+      const auto at = out.find(unknown);
+      if (at == std::string::npos) continue;
+      out.replace(
+          at, unknown.size(),
+          state < 0 ? "" : "\033[?" + std::to_string(mode) + ";" + std::to_string(state) + "$y");
+    }
+    return out;
+  };
+}
+
+// Alt sends an Esc prefix while the program runs, where the terminal has the modes that make it
+// do so and they are off; they are put back on every end, a crash included.
+TEST(Terminals, MetaKeyModesOnWhileRunningAndPutBackOnEveryEnd) {
+  constexpr const char* kMetaOn = "\033[?1036h";
+  constexpr const char* kMetaOff = "\033[?1036l";
+  constexpr const char* kAltOn = "\033[?1039h";
+  constexpr const char* kAltOff = "\033[?1039l";
+  struct Case {
+    const char* terminal;
+    const char* term;
+    int meta, alt;  // DECRQM states the terminal answers (0 libvterm's own: not recognised)
+    bool meta_set, alt_set;
+  };
+  const Case cases[] = {
+      {"xterm's defaults: both reset", "xterm-256color", 2, 2, true, true},
+      {"metaSendsEscape already on", "xterm-256color", 1, 2, false, true},
+      {"fixed either way", "xterm-256color", 3, 4, false, false},
+      {"modes it does not know", "xterm-256color", 0, 0, false, false},
+      {"no DECRQM, xterm by terminfo", "xterm-256color", -1, -1, true, true},
+      {"no DECRQM, not xterm-like", "screen", -1, -1, false, false},
+      {"not xterm by terminfo, but it answers", "screen", 2, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    for (int signal : {0, SIGTERM, SIGSEGV}) {
+      SCOPED_TRACE(testing::Message()
+                   << c.terminal << ", ended by " << (signal ? strsignal(signal) : "Esc"));
+      PtyTerminal term(
+          Launch{.env = {{"TERM", c.term}}, .answer = meta_modes_answered(c.meta, c.alt)});
+      ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
+      const std::string& out = term.output();
+      EXPECT_NE(out.find("\033[?1036$p\033[?1039$p\033[c"), std::string::npos) << "the query";
+      EXPECT_EQ(out.find(kMetaOn) != std::string::npos, c.meta_set);
+      EXPECT_EQ(out.find(kAltOn) != std::string::npos, c.alt_set);
+      EXPECT_EQ(out.find("\033[?1034h"), std::string::npos) << "eight-bit input is not asked for";
+      if (signal == 0)
+        term.key(VTERM_KEY_ESCAPE);
+      else
+        term.kill(signal);
+      ExitStatus status = term.wait_exit();
+      EXPECT_TRUE(signal ? status.signalled && status.signal == signal
+                         : status.exited && status.code == 0)
+          << status;
+      const std::string& all = term.output();
+      const auto after = [&](const char* on, const char* off) {
+        const auto last_on = all.rfind(on);
+        return last_on != std::string::npos && all.find(off, last_on) != std::string::npos;
+      };
+      EXPECT_EQ(after(kMetaOn, kMetaOff), c.meta_set) << "1036 put back";
+      EXPECT_EQ(after(kAltOn, kAltOff), c.alt_set) << "1039 put back";
+      if (!c.meta_set) EXPECT_EQ(all.find(kMetaOff), std::string::npos) << "1036 left alone";
+      if (!c.alt_set) EXPECT_EQ(all.find(kAltOff), std::string::npos) << "1039 left alone";
+      EXPECT_TRUE(term.termios_restored());
+    }
+  }
 }
 
 }  // namespace
