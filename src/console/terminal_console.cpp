@@ -107,20 +107,16 @@ void TerminalConsole::start() {
   // cursor move; after this each update goes out in one write.
   endwin();
   doupdate();
+  // From here a signal is left to the key wait, which can put the terminal back: the query
+  // below may wait for its answer a while.
+  term_signals::set_program_mode(true);
   impl.ask_meta_modes();
   impl.install_signals();  // the crash restore now puts the meta key modes back too
   // Curses never reads the terminal: the console decodes its bytes itself.
   impl.start_input();
-  // The meta key modes go on and off with the keypad's, at suspend and resume too.
-  write_all(STDOUT_FILENO, impl.meta.on);
-  impl.keypad_on += impl.meta.on;
-  impl.keypad_off.insert(0, impl.meta.off);
-  if (!impl.typed_while_asking.empty())
-    impl.decoder->feed(impl.typed_while_asking, impl.typed_while_asking_at);
-  impl.typed_while_asking.clear();
+  impl.meta_modes_on();
   impl.started = true;
   impl.shown_valid = false;
-  term_signals::set_program_mode(true);
 }
 
 void TerminalConsole::Impl::install_signals() {

@@ -117,6 +117,9 @@ struct TerminalConsole::Impl {
   // terminal_meta_modes.cpp
   // Before input starts: asks the terminal the state of its meta key modes, sets `meta`.
   void ask_meta_modes();
+  // Once input has started: turns them on, from then on with the keypad's modes (so at suspend
+  // and resume too), and hands the keys typed during the query to the decoder.
+  void meta_modes_on();
 
   // terminal_console.cpp
   // The signal handlers, with what a crash writes to put the terminal back.

@@ -49,4 +49,12 @@ void TerminalConsole::Impl::ask_meta_modes() {
   typed_while_asking_at = monotonic();
 }
 
+void TerminalConsole::Impl::meta_modes_on() {
+  write_all(STDOUT_FILENO, meta.on);
+  keypad_on += meta.on;
+  keypad_off.insert(0, meta.off);
+  if (!typed_while_asking.empty()) decoder->feed(typed_while_asking, typed_while_asking_at);
+  typed_while_asking.clear();
+}
+
 }  // namespace console
