@@ -294,11 +294,35 @@ TEST(Terminals, MetaKeyModesOnWhileRunningAndPutBackOnEveryEnd) {
       };
       EXPECT_EQ(after(kMetaOn, kMetaOff), c.meta_set) << "1036 put back";
       EXPECT_EQ(after(kAltOn, kAltOff), c.alt_set) << "1039 put back";
-      if (!c.meta_set) EXPECT_EQ(all.find(kMetaOff), std::string::npos) << "1036 left alone";
-      if (!c.alt_set) EXPECT_EQ(all.find(kAltOff), std::string::npos) << "1039 left alone";
+      EXPECT_EQ(all.find(kMetaOff) != std::string::npos, c.meta_set) << "1036 left alone";
+      EXPECT_EQ(all.find(kAltOff) != std::string::npos, c.alt_set) << "1039 left alone";
       EXPECT_TRUE(term.termios_restored());
     }
   }
+}
+
+TEST(Terminals, MetaKeyModesOffWhileSuspendedAndOnAgainAfter) {
+  PtyTerminal term(Launch{.as_job = true, .answer = meta_modes_answered(2, 2)});
+  ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
+  // Whether a mode's last switch was on.
+  auto on = [&](const char* mode) {
+    const std::string& out = term.output();
+    const auto last_on = out.rfind(std::string("\033[?") + mode + "h");
+    const auto last_off = out.rfind(std::string("\033[?") + mode + "l");
+    return last_on != std::string::npos && (last_off == std::string::npos || last_off < last_on);
+  };
+  EXPECT_TRUE(on("1036") && on("1039"));
+  term.send_keys("\x1A");
+  ASSERT_TRUE(term.wait_for([&] { return term.foreground_stopped(); })) << term.screen_text();
+  term.pass(50ms);
+  EXPECT_FALSE(on("1036") || on("1039")) << "left on while suspended";
+  term.kill_foreground(SIGCONT);
+  ASSERT_TRUE(term.wait_for([&] { return term.alt_screen() && on("1036") && on("1039"); }))
+      << "not on again";
+  term.key(VTERM_KEY_ESCAPE);
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 0) << status;
+  EXPECT_FALSE(on("1036") || on("1039"));
 }
 
 }  // namespace
