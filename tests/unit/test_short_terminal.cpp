@@ -2,6 +2,7 @@
 // nothing a person reads, on every screen and every frame of its animations.
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -27,16 +28,17 @@ class ShortTerminalTest : public ProgramTest {
   void run(std::vector<std::string> args, const std::vector<std::uint16_t>& keys) {
     std::size_t next = 0;
     auto look = [this](const pc::ScreenMemory& s) {
-      ++screens;
       for (int row : s.spare_rows) {
         ASSERT_GE(row, 0);
         ASSERT_LT(row, pc::kRows);
         ASSERT_EQ(readable_in(s, row), "") << "spare row " << row << "\n" << dump_screen(s);
       }
       if (text_region(s, 0, 25, 1, 29) == "< KORVANEX    by .. Dorvane >\n") {
-        ++help_pages;
         EXPECT_EQ(s.spare_rows, (pc::SpareRows{23, 1})) << "the help window's own rows";
       }
+      const std::string text = text_region(s, 0, 0, pc::kRows, pc::kCols);
+      std::erase_if(
+          unseen, [&](const std::string& sight) { return text.find(sight) != std::string::npos; });
     };
     console.on_frame = look;
     console.on_key_wait = [&, look](const pc::ScreenMemory& s) {
@@ -47,8 +49,7 @@ class ShortTerminalTest : public ProgramTest {
     EXPECT_EQ(next, keys.size()) << "every key was read";
   }
 
-  int screens = 0;
-  int help_pages = 0;
+  std::vector<std::string> unseen;  // texts the screens are still to show
 };
 
 // Keys from text and key codes in turn.
@@ -68,33 +69,46 @@ std::vector<std::uint16_t> script(
 
 TEST_F(ShortTerminalTest, SpareRowsHoldNothingToReadOnAnyScreen) {
   ScratchDir dir;
+  // The assist mode keeps its solve file in the scratch directory.
+  const char* state_home = std::getenv("XDG_STATE_HOME");
+  const std::optional<std::string> old_state_home =
+      state_home ? std::optional<std::string>(state_home) : std::nullopt;
   setenv("XDG_STATE_HOME", dir.path().c_str(), 1);
   struct Case {
     const char* what;
     std::vector<std::string> args;
     std::vector<std::uint16_t> keys;
-    int help_pages;
+    std::vector<std::string> sights;  // on the screens passed on the way
   };
   const std::uint16_t kF2 = function_key(2);
   const Case cases[] = {
-      {"titles, help, entry", {"/?"}, script({"xyuryyb", kF1, "xy", kEsc}), 4},
+      {"titles, help, entry",
+       {"/?"},
+       script({"xyuryyb", kF1, "xy", kEsc}),
+       {"Presenting", "by .. Dorvane", "Command Line", "KORVANEX.EXE", "uryyb"}},
       {"solving, description, saved, editor again",
        {},
        script({"uryyb jbeyq", kHome, "h", kF7, "a quote", kEnter, kF10, kEsc, kF1, "xy", kEsc}),
-       2},
-      {"assist: the counts window", {"/A"}, script({"uryyb jbeyq", kHome, "h", kF2, "x", kEsc}), 0},
+       {"Solve Quote", "ABCDEFG IJ", "Enter Description", "SAVED!", "Enter Quote to Solve",
+        "Command Line"}},
+      {"assist: the counts window",
+       {"/A"},
+       script({"uryyb jbeyq", kHome, "h", kF2, "x", kEsc}),
+       {"Press any key"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     kit::reset();
     pc::attach(console);
     reset_program_state();
-    screens = help_pages = 0;
+    unseen = c.sights;
     run(c.args, c.keys);
-    EXPECT_GE(screens, static_cast<int>(c.keys.size()));
-    EXPECT_EQ(help_pages, c.help_pages);
+    EXPECT_TRUE(unseen.empty()) << "never shown: " << testing::PrintToString(unseen);
   }
-  unsetenv("XDG_STATE_HOME");
+  if (old_state_home)
+    setenv("XDG_STATE_HOME", old_state_home->c_str(), 1);
+  else
+    unsetenv("XDG_STATE_HOME");
 }
 
 }  // namespace
