@@ -1,5 +1,6 @@
 // The terminal console over a pseudo-terminal, in a child process of its own: what it hands on
 // of mouse reports, and once the terminal has gone.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -38,6 +40,7 @@ class ConsoleChild {
       close(up[0]);
       close(down[1]);
       if (ignore_hangup) signal(SIGHUP, SIG_IGN);
+      alarm(30);  // a child that waits for ever ends, and the test fails
       dup2(slave, STDIN_FILENO);
       dup2(slave, STDOUT_FILENO);
       close(slave);
@@ -58,6 +61,7 @@ class ConsoleChild {
     close(slave);
     close(up[1]);
     close(down[0]);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     from_child_ = up[0];
     to_child_ = down[1];
     drain_ = std::thread([this] {
@@ -66,6 +70,7 @@ class ConsoleChild {
         pollfd fd{master_, POLLIN, 0};
         if (poll(&fd, 1, 20) <= 0) continue;
         const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
         if (n <= 0) break;
         std::lock_guard lock(mutex_);
         output_.append(buffer, static_cast<std::size_t>(n));
@@ -82,12 +87,19 @@ class ConsoleChild {
     }
   }
 
-  void type(const std::string& bytes) {
+  // False when the terminal takes no more for a long while: the test fails instead of hanging.
+  bool type(const std::string& bytes) {
     for (std::size_t at = 0; at < bytes.size();) {
       const ssize_t n = write(master_, bytes.data() + at, bytes.size() - at);
-      if (n <= 0) std::abort();
-      at += static_cast<std::size_t>(n);
+      if (n > 0) {
+        at += static_cast<std::size_t>(n);
+        continue;
+      }
+      pollfd fd{master_, POLLOUT, 0};
+      if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+      if (poll(&fd, 1, 5000) <= 0) return false;
     }
+    return true;
   }
   // A line the child wrote to its parent.
   std::string line() {
@@ -178,14 +190,14 @@ TEST(TerminalInput, MouseReportsAtPcCellsOnlyWhileAskedFor) {
   };
 
   ASSERT_EQ(child.line(), "ready");
-  child.type(reports + "x");
+  ASSERT_TRUE(child.type(reports + "x"));
   EXPECT_EQ(child.line(), mouse(Action::kPress, Button::kLeft, 0, 0));
   EXPECT_EQ(child.line(), mouse(Action::kRelease, Button::kRight, 24, 79));
   EXPECT_EQ(child.line(), mouse(Action::kWheelDown, Button::kNone, 12, 39));
   EXPECT_EQ(child.line(), mouse(Action::kPress, Button::kMiddle, 12, 10));
   child.tell("n");
   ASSERT_EQ(child.line(), "ready");
-  child.type(reports + "x");
+  ASSERT_TRUE(child.type(reports + "x"));
   child.tell("n");
   EXPECT_EQ(child.line(), "done") << "reports acted on while not asked for";
   EXPECT_EQ(child.wait(), 0);
@@ -225,7 +237,7 @@ TEST(TerminalInput, ArrowCutByAFullQueueStaysAnArrow) {
   ASSERT_EQ(child.line(), "ready");
   std::string flood(kLetters, 'a');
   for (int i = 0; i < kArrows; ++i) flood += "\033[A";
-  child.type(flood + "b");
+  ASSERT_TRUE(child.type(flood + "b"));
   child.tell("t");
   EXPECT_EQ(child.line(),
             std::to_string(kLetters) + " a, " + std::to_string(kArrows) + " Up, 0 others");
@@ -237,7 +249,8 @@ TEST(TerminalInput, ArrowCutByAFullQueueStaysAnArrow) {
 TEST(TerminalInput, HangUpWithSighupIgnoredHandsOnNoQueuedKey) {
   constexpr int kKeysBefore = 100;
   constexpr int kCountedAfter = 250;
-  for (std::size_t typed : {std::size_t{1000}, std::size_t{20000}}) {
+  // The second fills the queue (two reads' worth) and still fits in the terminal's buffers.
+  for (std::size_t typed : {std::size_t{1000}, std::size_t{12000}}) {
     SCOPED_TRACE(testing::Message() << typed << " keys typed");
     ConsoleChild child({25, 80, 0, 0}, true,
                        [](console::TerminalConsole& console, int up, int down) {
@@ -260,7 +273,7 @@ TEST(TerminalInput, HangUpWithSighupIgnoredHandsOnNoQueuedKey) {
                          return after;
                        });
     ASSERT_EQ(child.line(), "ready");  // raw mode: the keys are taken as they come
-    child.type(std::string(typed, 'a'));
+    ASSERT_TRUE(child.type(std::string(typed, 'a')));
     ASSERT_EQ(child.line(), "handed on");
     // The terminal goes away with most of the keys still queued.
     child.hang_up();
