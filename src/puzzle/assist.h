@@ -31,7 +31,7 @@ bool resume_pending();
 
 // --- Assignments -----------------------------------------------------------------------------
 
-using Assignments = std::array<char, kLetterCount>;  // per cipher letter its capital or a space
+using Assignments = cryptoquote::Assignments;  // per cipher letter its capital or a space
 
 Assignments current_assignments();
 // Rows 0 to 7 of the quote with every assignment undone, as F7 would save them.

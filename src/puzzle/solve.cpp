@@ -49,32 +49,16 @@ void print_slot(int letter, char ch) {
   wn_printf(abc_wn, "%c", ch);
 }
 
-// Takes the capital away from the cipher letter that holds it.
-void unassign(int letter) {
-  change_quote(abc[letter], static_cast<signed char>('a' + letter));
-  abc[letter] = ' ';
-  print_slot(letter, ' ');
-}
-
 void assign(char p) {
-  wn_printf(abc_wn, "%c", p);
-  if (abc[current] != ' ') {
-    change_quote(abc[current], static_cast<signed char>('a' + current));
-    int holder = seek_char(abc, p, 0);
-    if (error_code == 0) unassign(holder);
-    abc[current] = p;
-  }
-  for (int x = 0; x < kLetterCount; ++x)
-    if (abc[x] == p) unassign(x);
-  abc[current] = p;
-  change_quote(static_cast<signed char>('a' + current), p);
+  const Assignments before = the_puzzle.assignments();
+  the_puzzle.assign(current, p);
+  for (int l = 0; l < kLetterCount; ++l)
+    if (abc[l] != before[static_cast<std::size_t>(l)]) print_slot(l, abc[l]);
 }
 
 void undo_current() {
-  if (abc[current] == ' ') return;
-  change_quote(abc[current], static_cast<signed char>('a' + current));
-  abc[current] = ' ';
-  wn_printf(abc_wn, " ");
+  if (!the_puzzle.take_back(current)) return;
+  print_slot(current, ' ');
   redraw_quote();
 }
 

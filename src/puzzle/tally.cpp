@@ -1,10 +1,9 @@
 // The tally box under the quote window: how often each cipher letter occurs.
 #include "puzzle/puzzle.h"
+#include "puzzle/tally_layout.h"
 
 namespace {
-constexpr int kBoxRow = 16, kBoxCol = 8, kBoxWidth = 62, kBoxHeight = 4;
-constexpr int kBoxAttr = 0x17;
-constexpr int kColumns = 7;
+using tally::kColumns;
 constexpr unsigned char kHorizontal = 0xCD; /* ═ */
 constexpr unsigned char kVertical = 0xBA;   /* ║ */
 constexpr unsigned char kTeeDown = 0xCB;    /* ╦ */
@@ -19,15 +18,16 @@ void draw_frame_row(int row, unsigned char junction) {
 }  // namespace
 
 void display_abc_box() {
-  abc_wn = wn_open(0, kBoxRow, kBoxCol, kBoxWidth, kBoxHeight, kBoxAttr, kBoxAttr);
+  abc_wn = wn_open(0, tally::kRow, tally::kCol, tally::kWidth, tally::kHeight, tally::kAttr,
+                   tally::kAttr);
   draw_frame_row(-1, kTeeDown);
-  for (int row = 0; row < kBoxHeight; ++row) {
+  for (int row = 0; row < tally::kHeight; ++row) {
     wn_locate(abc_wn, row, 0);
     // The seventh column holds only y and z: its lower rows leave room for the help hint.
     int groups = row < 2 ? kColumns : kColumns - 1;
     for (int group = 0; group < groups; ++group) wn_printf(abc_wn, "        %c", kVertical);
   }
-  draw_frame_row(kBoxHeight, kTeeUp);
+  draw_frame_row(tally::kHeight, kTeeUp);
   wn_locate(abc_wn, 3, 55);
   wn_printf(abc_wn, "F1=Help");
   count_abc();
@@ -36,19 +36,9 @@ void display_abc_box() {
 int count_abc() {
   wn_sync(abc_wn, 0);
   v_sctype(0, 6, 8);
-  int total = 0;
-  for (int& count : abcs) count = 0;
-  for (int r = 0; r < kQuoteLines; ++r) {
-    for (int k = 1; k <= len[r] && k < kRowSize; ++k) {
-      unsigned char cell = static_cast<unsigned char>(quote[r][k]);
-      if (cell >= 'a' && cell <= 'z') {
-        ++abcs[cell - 'a'];
-        ++total;
-      }
-    }
-  }
+  const int total = the_puzzle.recount();
   for (int n = 0; n < kLetterCount; ++n) {
-    wn_locate(abc_wn, n % 4, 9 * (n / 4));
+    wn_locate(abc_wn, tally::entry_row(n), tally::entry_col(n));
     if (abcs[n] > 0)
       wn_printf(abc_wn, "%2d %c=  ", abcs[n], 'a' + n);
     else
@@ -56,4 +46,9 @@ int count_abc() {
   }
   v_sctype(1, 6, 8);
   return total;
+}
+
+void print_assignment(int letter) {
+  wn_locate(abc_wn, tally::entry_row(letter), tally::assignment_col(letter));
+  wn_printf(abc_wn, "%c", abc[letter]);
 }
