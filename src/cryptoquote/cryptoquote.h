@@ -62,6 +62,9 @@ struct Puzzle {
   // returns the total.
   int recount();
   bool any_tallied() const;
+  // From `letter`, one step by `step` (wrapping past z and a), then on in single steps the same
+  // way until a letter that occurs; `letter` itself when none occurs.
+  int next_tallied(int letter, int step) const;
 
   // --- Assignments ---
   Assignments assignments() const;

@@ -76,4 +76,12 @@ bool Puzzle::any_tallied() const {
   return false;
 }
 
+int Puzzle::next_tallied(int letter, int step) const {
+  if (!any_tallied()) return letter;
+  const int one = step > 0 ? 1 : -1;
+  int l = ((letter + step) % kLetters + kLetters) % kLetters;
+  while (abcs[l] == 0) l = (l + one + kLetters) % kLetters;
+  return l;
+}
+
 }  // namespace cryptoquote

@@ -1,7 +1,6 @@
 // The assist mode's state: the mode itself, and the assignments and undo history of the puzzle
 // core as the assist mode uses them.
 #include "puzzle/assist.h"
-#include "puzzle/tally_layout.h"
 
 bool assist_mode = false;
 
@@ -19,21 +18,11 @@ Assignments current_assignments() { return the_puzzle.assignments(); }
 
 void typed_quote(char rows[kQuoteRows][kRowSize]) { the_puzzle.typed_quote(rows); }
 
-void set_assignments(const Assignments& wanted) {
-  const Assignments was = the_puzzle.assignments();
-  the_puzzle.set_assignments(wanted);
-  for (int l = 0; l < kLetterCount; ++l)
-    if (abc[l] != was[static_cast<std::size_t>(l)]) print_assignment(l);
-}
+void set_assignments(const Assignments& wanted) { the_puzzle.set_assignments(wanted); }
 
 void clear_history() { the_puzzle.clear_history(); }
 void record_change(const Assignments& before) { the_puzzle.record_change(before); }
 
-bool undo_change() {
-  if (the_puzzle.history.empty()) return false;
-  set_assignments(the_puzzle.history.back());
-  the_puzzle.history.pop_back();
-  return true;
-}
+bool undo_change() { return the_puzzle.undo_change(); }
 
 std::size_t history_size() { return the_puzzle.history.size(); }

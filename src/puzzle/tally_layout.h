@@ -32,3 +32,5 @@ constexpr int letter_at(int row, int col) {
 
 // The capital assigned to `letter`, or a space, at its entry's assignment column.
 void print_assignment(int letter);
+// Every assignment column that does not show its letter's assignment drawn again.
+void show_assignments();
