@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "puzzle/assist.h"
+#include "quotefile/quotefile.h"
 
 cryptoquote::Puzzle the_puzzle;
 char (&quote)[kQuoteRows][kRowSize] = the_puzzle.quote;
@@ -12,6 +13,8 @@ int (&abcs)[kLetterCount] = the_puzzle.abcs;
 char (&abc)[kLetterCount + 1] = the_puzzle.abc;
 char (&desc)[kDescSize] = the_puzzle.desc;
 char (&quote_name)[kQuoteNameSize] = the_puzzle.quote_name;
+// Quote files load into and save from this puzzle, from before main on.
+[[maybe_unused]] const bool g_quote_files_bound = (use_puzzle(the_puzzle), true);
 WINDOWPTR quote_wn;
 WINDOWPTR abc_wn;
 WINDOWPTR letters;
