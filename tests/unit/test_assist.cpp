@@ -394,6 +394,28 @@ TEST_F(AssistTest, ResumedRunShowsTheSolve) {
   EXPECT_EQ(read_file(solve_file()), text) << "nothing changed, nothing written";
 }
 
+// The resume takes the place of the quote, so a quote that fails to load does not stop it,
+// before /R or after it.
+TEST_F(AssistTest, ResumeWinsOverAQuoteThatFailsToLoad) {
+  fs::create_directories(solve_file().parent_path());
+  SolveRecord r = odd_record();
+  r.file.clear();
+  write_file(solve_file(), encode_solve(r));
+  write_file("BROKEN", "no quote file");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/Q=MISSING", "/R"}, {"/r", "/q=broken"}, {"/Q=", "/R"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    reset_program_state();
+    kit::reset();
+    pc::attach(console);
+    std::string shown;
+    console.on_key_wait = [&](const pc::ScreenMemory&) { shown = line(1).substr(0, 5); };
+    console.push(kEsc);
+    EXPECT_EQ(run_program(args), 0);
+    EXPECT_EQ(shown, "HEyyb");
+  }
+}
+
 TEST_F(AssistTest, NoSolveToResume) {
   EXPECT_EQ(run_program({"/R"}), 1);
   EXPECT_EQ(console.stderr_text(), "No solve to resume.\n");
