@@ -96,7 +96,11 @@ int solve_quote() {
 
   for (;;) {
     aid.waiting(current);
-    const int key = v_getch();
+    const int key = aid.next_key(current);
+    if (key == SolvingAid::kActed) {
+      show(aid);
+      continue;
+    }
     const cryptoquote::Assignments before = the_puzzle.assignments();
     switch (key) {
       case bios::kEsc:
