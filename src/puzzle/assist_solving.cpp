@@ -76,7 +76,10 @@ class AssistMode final : public SolvingAid {
     forget_quote_file();
   }
 
-  void edited() override { the_puzzle.clear_history(); }
+  void edited(const Assignments& before) override {
+    (void)before;
+    the_puzzle.clear_history();
+  }
 
   int highlight(int current) const override { return current; }
 
