@@ -89,6 +89,16 @@ int v_sctype(int type, int start, int end);
 int v_getch();
 int v_kstat();
 
+// Timed pauses. They block once until their end or a key, never waking at each tick.
+// Waits for `ticks` changes of the BIOS tick word. With keyflush 'Y' every key typed meanwhile
+// goes through chkesc: the skip key ends the wait, the quit key ends the program.
+void nap(int ticks, char keyflush);
+// Waits seconds x 18 ticks, watching the keyboard.
+void hiber(int seconds);
+// Reads a waiting key, if any: 1 for the skip key Ctrl+A, 0 otherwise (no key, or any other key,
+// which is dropped). The quit key Ctrl+C blanks the screen and ends the program with status 0.
+int chkesc();
+
 namespace kit {
 // The monochrome rendering of a colour attribute (applied by the kit when wns_mtflg is 7).
 int mono_attribute(int atrib);

@@ -8,7 +8,7 @@
 #include "quotefile/quotefile.h"
 #include "quotefile/safe_file.h"
 #include "quotefile/source.h"
-#include "shell/shell.h"
+#include "kit/kit.h"
 
 namespace {
 
