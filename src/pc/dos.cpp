@@ -10,7 +10,7 @@ namespace {
 int g_pending_scan = -1;  // second code of an extended key
 std::atomic<SignalExitCleanup> g_signal_exit_cleanup{nullptr};
 static_assert(std::atomic<SignalExitCleanup>::is_always_lock_free);
-}
+}  // namespace
 
 void detail::reset_dos() { g_pending_scan = -1; }
 
@@ -47,8 +47,7 @@ void dos_write_stdout(std::string_view text) { attached_console().write_stdout(t
 void dos_write_stderr(std::string_view text) { attached_console().write_stderr(text); }
 
 bool dos_write_all(int fd, std::span<const std::uint8_t> bytes) {
-  return write_all(
-      fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return write_all(fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 void dos_clear_screen() { attached_console().clear_plain(); }
 void sound_bell() { attached_console().bell(); }
