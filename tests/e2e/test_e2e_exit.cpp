@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include "entry_screen.h"
@@ -42,6 +45,26 @@ TEST(Exit, EndsByEscOrSignalAndPutsTheTerminalBack) {
     EXPECT_TRUE(term.left_alt_screen()) << "still on the alternate screen";
     EXPECT_TRUE(term.cursor_shown_at_end()) << "cursor left hidden";
     EXPECT_TRUE(term.paste_mode_off_at_end()) << "bracketed paste left on";
+  }
+}
+
+// Requests to end that keep coming while the terminal is being put back (as from a supervisor
+// sending SIGTERM in a loop) do not cut the restore short.
+TEST(Exit, RepeatedSignalsDuringTheRestoreLeaveTheTerminalPutBack) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    PtyTerminal term;
+    ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
+    std::atomic<bool> ended{false};
+    std::thread sender([&] {
+      while (!ended.load()) term.kill_foreground(SIGTERM);
+    });
+    ExitStatus status = term.wait_exit();
+    ended.store(true);
+    sender.join();
+    EXPECT_TRUE(status.signalled && status.signal == SIGTERM) << status;
+    EXPECT_TRUE(term.termios_restored()) << "canonical mode or echo still off";
+    EXPECT_TRUE(term.left_alt_screen()) << "still on the alternate screen";
   }
 }
 
