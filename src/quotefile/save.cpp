@@ -3,12 +3,12 @@
 #include <cstring>
 #include <vector>
 
+#include "kit/kit.h"
 #include "puzzle/state.h"
 #include "quotefile/names.h"
 #include "quotefile/quotefile.h"
 #include "quotefile/safe_file.h"
 #include "quotefile/source.h"
-#include "kit/kit.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <atomic>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
