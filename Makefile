@@ -51,12 +51,13 @@ deb-test:
 	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure -L package
 
-# Unit tests under the address and undefined-behaviour sanitizers.
+# The unit and end-to-end tests and the fuzz corpora under the address and undefined-behaviour
+# sanitizers, the program in the pseudo-terminal sanitized as well.
 sanitize:
 	@./scripts/install-deps test
 	cmake -S . -B $(BUILD)-asan -G Ninja -DKORVANEX_SANITIZE=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD)-asan --target unit_tests
-	cd $(BUILD)-asan && ctest --output-on-failure -j2
+	cmake --build $(BUILD)-asan
+	cd $(BUILD)-asan && ctest --output-on-failure -j2 -LE package
 
 # The fuzz targets under libFuzzer, with the address and undefined-behaviour sanitizers, each for
 # a minute (the small solve file reader half a minute) on a scratch copy of its committed corpus:

@@ -137,6 +137,9 @@ TEST(Exit, AlteredProgramFileStopsWithStatus2) {
 // Out of memory, here for the largest curses screen the program makes (500 x 1280, about 55 MB)
 // under a 40 MB address-space limit: one line, status 4, the terminal as it was.
 TEST(Exit, OutOfMemoryEndsWithStatus4AndOneLine) {
+#ifdef KORVANEX_SANITIZED
+  GTEST_SKIP() << "the address sanitizer maps far more address space than the limit lets it";
+#endif
   PtyTerminal term(Launch{.binary = "/bin/sh",
                           .args = {"-c", std::string("stty rows 500 cols 1280; ulimit -v 40960; "
                                                      "exec ") +
