@@ -83,11 +83,21 @@ void compose(const Area& requested) {
   const Area area = span(requested, kit.unsettled);
   kit.unsettled = {};
   if (area.empty()) return;
+  // Nothing behind the front-most window that covers the whole area can show.
+  std::size_t first = 0;
+  bool covered = false;
+  for (std::size_t i = kit.stack.size(); i-- > 0 && !covered;) {
+    const Area cover = area_of(*kit.stack[i]);
+    covered = cover.top <= area.top && cover.left <= area.left && cover.bottom >= area.bottom &&
+              cover.right >= area.right;
+    if (covered) first = i;
+  }
   auto& screen = pc::video();
-  for (int r = area.top; r < area.bottom; ++r)
-    std::copy(&kit.background[r][area.left], &kit.background[r][0] + area.right,
-              &screen.cells[r][area.left]);
-  for (const auto& wn : kit.stack) paint_within(*wn, area);
+  if (!covered)
+    for (int r = area.top; r < area.bottom; ++r)
+      std::copy(&kit.background[r][area.left], &kit.background[r][0] + area.right,
+                &screen.cells[r][area.left]);
+  for (std::size_t i = first; i < kit.stack.size(); ++i) paint_within(*kit.stack[i], area);
 }
 
 void compose() { compose(kWholeScreen); }
