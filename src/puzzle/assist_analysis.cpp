@@ -5,13 +5,22 @@
 #include <utility>
 
 #include "puzzle/assist.h"
+#include "puzzle/word_list.h"
 
 namespace {
 
 constexpr int kRow = 3, kCol = 1, kWidth = 76, kHeight = 11;  // covers the quote window
 constexpr int kTextAttr = 0x30, kFrameAttr = 0x3F;            // black, and white, on cyan
 constexpr const char* kTitle = "< Analysis of the cipher text >";
+// Five-letter groups are text without word divisions.
+constexpr const char* kGroupsTitle = "< Five-letter groups: no word lists, pairs across groups >";
+constexpr std::size_t kGroupSize = 5;
+constexpr std::size_t kGroupsAtLeast = 4;
 constexpr const char* kFooter = " Press any key ";
+constexpr const char* kFirstFooter = " PgDn: pattern words   any other key closes ";
+constexpr const char* kPatternFooter = " PgUp, PgDn: pages   any other key closes ";
+constexpr const char* kPatternTitle = "< Pattern words >";
+constexpr unsigned char kFrameLine = 0xCD; /* ═ */
 constexpr std::size_t kLabelWidth = 14;
 constexpr std::size_t kValueWidth = 60;
 constexpr std::size_t kPairsShown = 10;
@@ -101,10 +110,46 @@ std::string line(const char* label, const std::string& value) {
 
 }  // namespace
 
+std::vector<std::string> cipher_words() {
+  char rows[kQuoteRows][kRowSize];
+  typed_quote(rows);
+  std::vector<std::string> out;
+  for (const Word& w : words_of(rows)) {
+    std::string joined = w.parts.front();
+    for (std::size_t i = 1; i < w.parts.size(); ++i) {
+      joined += kApostrophe;
+      joined += w.parts[i];
+    }
+    out.push_back(std::move(joined));
+  }
+  return out;
+}
+
+bool is_patristocrat() {
+  const std::vector<std::string> words = cipher_words();
+  // A few five-letter words are ordinary text ("hello world"); groups come in numbers.
+  if (words.size() < kGroupsAtLeast) return false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (w.find(kApostrophe) != std::string::npos) return false;
+    if (i + 1 < words.size() ? w.size() != kGroupSize : w.size() > kGroupSize) return false;
+  }
+  return true;
+}
+
+const char* analysis_title() { return is_patristocrat() ? kGroupsTitle : kTitle; }
+
 std::vector<std::string> analysis_lines() {
   char rows[kQuoteRows][kRowSize];
   typed_quote(rows);
-  const std::vector<Word> words = words_of(rows);
+  std::vector<Word> words = words_of(rows);
+  const bool groups = is_patristocrat();
+  if (groups) {
+    // The groups' breaks are no word divisions: one run of letters.
+    std::string run;
+    for (const Word& w : words) run += w.whole();
+    words = {Word{{run}}};
+  }
 
   // Letters grouped by count, most frequent first: "7:qx" is q and x, 7 times each.
   int counts[kLetterCount] = {};
@@ -137,6 +182,14 @@ std::vector<std::string> analysis_lines() {
   std::string first = fit(letter_tokens, kValueWidth, &used);
   std::string second = fit({letter_tokens.begin() + static_cast<long>(used), letter_tokens.end()},
                            kValueWidth, nullptr);
+  if (groups)
+    return {
+        line("Letters", first),
+        std::string(kLabelWidth, ' ') + second,
+        line("Doubled", fit(tokens(doubled), kValueWidth, nullptr)),
+        line("Pairs", fit(tokens(pairs, kPairsShown), kValueWidth, nullptr)),
+        line("English", kEnglishOrder),
+    };
   return {
       line("Letters", first),
       std::string(kLabelWidth, ' ') + second,
@@ -152,17 +205,66 @@ std::vector<std::string> analysis_lines() {
   };
 }
 
+namespace {
+
+// The pages of the window: the analysis, then the pattern words (none for five-letter groups,
+// which have no words).
+std::vector<std::vector<std::string>> all_pages(bool with_patterns) {
+  std::vector<std::vector<std::string>> pages{analysis_lines()};
+  if (!with_patterns) return pages;
+  words::WordList& list = word_list();
+  list.read_rest();  // most of it was read while the first page waited
+  for (auto& page : pattern_pages(cipher_words(), current_assignments(), &list, kHeight,
+                                  kWidth - 2))
+    pages.push_back(std::move(page));
+  return pages;
+}
+
+void draw_page(WINDOWPTR wn, const std::vector<std::string>& page, const char* title,
+               const char* footer) {
+  // Both frame rows afresh, for a title and a footer of other lengths.
+  const std::string frame(kWidth, static_cast<char>(kFrameLine));
+  for (int row : {-1, kHeight}) {
+    wn_locate(wn, row, 0);
+    wn_glyphsa(wn, frame.data(), kWidth, kFrameAttr);
+  }
+  wn_clr(wn);
+  wn_title(wn, title);
+  for (std::size_t i = 0; i < page.size(); ++i)
+    wn_puts(wn, static_cast<int>(i), 1, page[i].c_str());
+  wn_locate(wn, kHeight, (kWidth - static_cast<int>(std::string_view(footer).size())) / 2);
+  wn_printf(wn, "%s", footer);
+}
+
+}  // namespace
+
 void show_analysis() {
   v_sctype(0, 6, 8);
   WINDOWPTR wn = wn_open(0, kRow, kCol, kWidth, kHeight, kTextAttr, kFrameAttr);
   wn_sync(wn, 0);
-  wn_title(wn, kTitle);
-  const std::vector<std::string> lines = analysis_lines();
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    wn_puts(wn, static_cast<int>(i), 1, lines[i].c_str());
-  wn_locate(wn, kHeight, (kWidth - static_cast<int>(std::string_view(kFooter).size())) / 2);
-  wn_printf(wn, "%s", kFooter);
-  v_getch();
+  const bool patterns = !is_patristocrat();
+  std::vector<std::vector<std::string>> pages{analysis_lines()};
+  std::size_t shown = 0;
+  for (;;) {
+    const bool first = shown == 0;
+    draw_page(wn, pages[shown], first ? analysis_title() : kPatternTitle,
+              !patterns ? kFooter : first ? kFirstFooter : kPatternFooter);
+    // The word list is read while the person looks, a slice at a time, never holding up a key.
+    if (patterns) {
+      pc::present();
+      words::WordList& list = word_list();
+      while (!list.done() && !pc::key_waiting()) list.read_slice();
+    }
+    const int key = v_getch();
+    if (patterns && key == bios::kPgDn) {
+      if (pages.size() == 1) pages = all_pages(true);
+      if (shown + 1 < pages.size()) ++shown;
+    } else if (patterns && key == bios::kPgUp) {
+      if (shown > 0) --shown;
+    } else {
+      break;
+    }
+  }
   wn_close(wn);
   v_sctype(1, 6, 8);
 }

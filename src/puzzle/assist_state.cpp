@@ -30,6 +30,8 @@ void reset_assist() {
   assist_mode = false;
   g_history.clear();
   assist_detail::reset_resume();
+  reset_solving_hooks();
+  forget_word_list();
 }
 
 Assignments current_assignments() {
@@ -60,7 +62,8 @@ void set_assignments(const Assignments& wanted) {
     }
   }
   for (int l = 0; l < kLetterCount; ++l) {
-    if (wanted[l] >= 'A' && wanted[l] <= 'Z') {
+    // A cipher letter that no longer occurs (after F10) takes no letter back.
+    if (wanted[l] >= 'A' && wanted[l] <= 'Z' && abcs[l] != 0) {
       abc[l] = wanted[l];
       change_quote(static_cast<signed char>('a' + l), wanted[l]);
     }

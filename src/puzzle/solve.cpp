@@ -10,9 +10,7 @@
 namespace {
 
 constexpr const char* kTitle = "<      Solve Quote     >";
-constexpr const char* kHint = " Press ESC to end, HOME to Solve another. ";
 constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-constexpr int kHintRow = 8, kHintCol = 12;
 constexpr int kLast = kLetterCount - 1;
 constexpr int kRowsPerColumn = 4;
 
@@ -39,7 +37,7 @@ void back_until_tallied() {
 void show_solving_screen() {
   wn_sync(quote_wn, 0);
   wn_title(quote_wn, kTitle);
-  wn_puts(quote_wn, kHintRow, kHintCol, kHint);
+  wn_puts(quote_wn, kSolveHintRow, kSolveHintCol, kSolveHint);
   wn_activate(abc_wn);
   wn_sync(abc_wn, 1);
 }
@@ -129,7 +127,7 @@ int solve_quote() {
     if (assist_mode) assist_before_wait(current);
     int key = v_getch();
     const Assignments before = current_assignments();
-    if (assist_mode && assist_key(key)) {
+    if (assist_mode && assist_key(key, current)) {
       end_of_key();
       assist_end_of_key(current);
       continue;
