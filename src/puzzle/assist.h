@@ -88,8 +88,8 @@ void forget_word_list();
 // lines say how to install one.
 std::vector<std::vector<std::string>> pattern_pages(const std::vector<std::string>& cipher,
                                                     const Assignments& letters,
-                                                    const words::WordList* list,
-                                                    std::size_t rows, std::size_t width);
+                                                    const words::WordList* list, std::size_t rows,
+                                                    std::size_t width);
 
 // --- The key window --------------------------------------------------------------------------
 

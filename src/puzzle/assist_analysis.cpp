@@ -214,8 +214,8 @@ std::vector<std::vector<std::string>> all_pages(bool with_patterns) {
   if (!with_patterns) return pages;
   words::WordList& list = word_list();
   list.read_rest();  // most of it was read while the first page waited
-  for (auto& page : pattern_pages(cipher_words(), current_assignments(), &list, kHeight,
-                                  kWidth - 2))
+  for (auto& page :
+       pattern_pages(cipher_words(), current_assignments(), &list, kHeight, kWidth - 2))
     pages.push_back(std::move(page));
   return pages;
 }
@@ -248,11 +248,12 @@ void show_analysis() {
   for (;;) {
     const bool first = shown == 0;
     draw_page(wn, pages[shown], first ? analysis_title() : kPatternTitle,
-              !patterns ? kFooter : first ? kFirstFooter : kPatternFooter);
+              !patterns ? kFooter
+              : first   ? kFirstFooter
+                        : kPatternFooter);
     // The word list is read while the person looks, a slice at a time, never holding up a key.
-    if (patterns) {
+    if (words::WordList& list = word_list(); patterns && !list.done()) {
       pc::present();
-      words::WordList& list = word_list();
       while (!list.done() && !pc::key_waiting()) list.read_slice();
     }
     const int key = v_getch();

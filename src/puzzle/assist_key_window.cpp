@@ -8,7 +8,7 @@ namespace {
 
 constexpr int kRow = 5, kHeight = 7;  // over the quote window, centred on the screen
 constexpr int kMinWidth = 40, kMaxWidth = 76;
-constexpr int kTextAttr = 0x30, kFrameAttr = 0x3F;           // black, and white, on cyan
+constexpr int kTextAttr = 0x30, kFrameAttr = 0x3F;  // black, and white, on cyan
 constexpr const char* kTitle = "< The key >";
 constexpr const char* kFooter = " Press any key ";
 constexpr const char* kLabels[] = {"Plain", "Cipher", "", "Cipher", "Plain", ""};
@@ -73,7 +73,8 @@ void show_key_window(const Assignments& letters) {
   for (const std::string& l : lines) width = std::max(width, static_cast<int>(l.size()) + 2);
   width = std::min(width, kMaxWidth);
   v_sctype(0, 6, 8);
-  WINDOWPTR wn = wn_open(0, kRow, (pc::kCols - width - 2) / 2, width, kHeight, kTextAttr, kFrameAttr);
+  WINDOWPTR wn =
+      wn_open(0, kRow, (pc::kCols - width - 2) / 2, width, kHeight, kTextAttr, kFrameAttr);
   wn_sync(wn, 0);
   wn_title(wn, kTitle);
   for (std::size_t i = 0; i < lines.size(); ++i)

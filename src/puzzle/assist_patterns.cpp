@@ -48,8 +48,8 @@ void forget_word_list() {
 
 std::vector<std::vector<std::string>> pattern_pages(const std::vector<std::string>& cipher,
                                                     const Assignments& letters,
-                                                    const words::WordList* list,
-                                                    std::size_t rows, std::size_t width) {
+                                                    const words::WordList* list, std::size_t rows,
+                                                    std::size_t width) {
   std::vector<std::string> distinct;
   for (const std::string& w : cipher)
     if (std::find(distinct.begin(), distinct.end(), w) == distinct.end()) distinct.push_back(w);
@@ -64,7 +64,8 @@ std::vector<std::vector<std::string>> pattern_pages(const std::vector<std::strin
   };
   if (!counted) place({kNoList, ""});
 
-  const std::size_t column = distinct.empty() ? 0 : std::min(distinct.front().size(), width / 2 - 6);
+  const std::size_t column =
+      distinct.empty() ? 0 : std::min(distinct.front().size(), width / 2 - 6);
   for (const std::string& w : distinct) {
     std::string head = w.substr(0, column);
     head.resize(column + 2, ' ');

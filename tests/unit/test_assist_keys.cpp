@@ -14,10 +14,9 @@ constexpr std::uint16_t kSlash = 0x352F;
 
 // Alt with a letter: the letter key's scan code and no character.
 std::uint16_t alt(char letter) {
-  static constexpr std::uint8_t kScans[] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,
-                                            0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31,
-                                            0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16,
-                                            0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  static constexpr std::uint8_t kScans[] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                            0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                            0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
   return static_cast<std::uint16_t>(kScans[letter - 'a'] << 8);
 }
 
@@ -78,8 +77,10 @@ TEST_F(AssistTest, KeyWindowShowsAKeywordAsARun) {
             "03030303030303030303030303F\n"
             "13|3F3F3F3F3F3F3F3F3F3F3F3F3F3030303030303030303030303030303"
             "F3F3F3F3F3F3F3F3F3F3F3F3F3F\n");
-  EXPECT_EQ(screens.back(), screens[screens.size() - 3]) << "any key closes it, the screen as before";
-  EXPECT_EQ(std::string(abc, kLetterCount), "       KEYWORDABC         ") << "F4 and Space change nothing";
+  EXPECT_EQ(screens.back(), screens[screens.size() - 3])
+      << "any key closes it, the screen as before";
+  EXPECT_EQ(std::string(abc, kLetterCount), "       KEYWORDABC         ")
+      << "F4 and Space change nothing";
 }
 
 TEST(KeyRuns, LongestRunOfLettersThatFollowInTheAlphabet) {
@@ -129,21 +130,20 @@ TEST_P(MoveTest, LandsOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MoveTest,
-    ::testing::Values(
-        MoveCase{"EndGoesToTheNextUnassigned", {kEnd}, 'b', "     "},
-        MoveCase{"EndSkipsAssigned", {'x', kDown, 'y', kPgUp, kEnd}, 'd', "XY   "},
-        MoveCase{"EndWraps", {kPgDn, kEnd}, 'a', "     "},
-        MoveCase{"EndStaysWhenAllAreAssigned",
-                 {'v', kDown, 'w', kDown, 'x', kDown, 'y', kEnd},
-                 'e',
-                 "VW XY"},
-        MoveCase{"SlashAndALetter", {kSlash, 'd'}, 'd', "     "},
-        MoveCase{"SlashAndACapital", {kSlash, 'E'}, 'e', "     "},
-        MoveCase{"SlashToALetterNotInTheQuoteStays", {kSlash, 'c'}, 'a', "     "},
-        MoveCase{"SlashThenAnotherKeyActsAsThatKey", {kSlash, kDown}, 'b', "     "},
-        MoveCase{"ALetterAfterTheMoveAssigns", {kSlash, 'd', 't'}, 'd', "   T "},
-        MoveCase{"AltAndALetter", {alt('e')}, 'e', "     "},
-        MoveCase{"AltToALetterNotInTheQuoteStays", {kDown, alt('c')}, 'b', "     "}),
+    ::testing::Values(MoveCase{"EndGoesToTheNextUnassigned", {kEnd}, 'b', "     "},
+                      MoveCase{"EndSkipsAssigned", {'x', kDown, 'y', kPgUp, kEnd}, 'd', "XY   "},
+                      MoveCase{"EndWraps", {kPgDn, kEnd}, 'a', "     "},
+                      MoveCase{"EndStaysWhenAllAreAssigned",
+                               {'v', kDown, 'w', kDown, 'x', kDown, 'y', kEnd},
+                               'e',
+                               "VW XY"},
+                      MoveCase{"SlashAndALetter", {kSlash, 'd'}, 'd', "     "},
+                      MoveCase{"SlashAndACapital", {kSlash, 'E'}, 'e', "     "},
+                      MoveCase{"SlashToALetterNotInTheQuoteStays", {kSlash, 'c'}, 'a', "     "},
+                      MoveCase{"SlashThenAnotherKeyActsAsThatKey", {kSlash, kDown}, 'b', "     "},
+                      MoveCase{"ALetterAfterTheMoveAssigns", {kSlash, 'd', 't'}, 'd', "   T "},
+                      MoveCase{"AltAndALetter", {alt('e')}, 'e', "     "},
+                      MoveCase{"AltToALetterNotInTheQuoteStays", {kDown, alt('c')}, 'b', "     "}),
     [](const auto& info) { return info.param.name; });
 
 // --- A letter taken from another -------------------------------------------------------------
@@ -176,8 +176,7 @@ TEST_F(AssistTest, TheNoticeGoesWhenNoKeyComesInItsTime) {
   console.on_key_wait = [&](const pc::ScreenMemory& s) {
     hints.push_back(hint_line(s));
     // No key until the hint is back; then Esc ends it.
-    if (console.keys_left() == 0 && hints.size() > 3 && hints.back() == plain)
-      console.push(kEsc);
+    if (console.keys_left() == 0 && hints.size() > 3 && hints.back() == plain) console.push(kEsc);
   };
   solve_quote();
   EXPECT_EQ(hints, (std::vector<std::string>{plain, plain, plain,
