@@ -101,7 +101,9 @@ TEST(KeyRuns, LongestRunOfLettersThatFollowInTheAlphabet) {
     SCOPED_TRACE(c.line);
     const LetterRun run = longest_run(c.line);
     EXPECT_EQ(run.letters, c.letters);
-    if (!c.letters.empty()) EXPECT_EQ(run.start, c.start);
+    if (!c.letters.empty()) {
+      EXPECT_EQ(run.start, c.start);
+    }
   }
 }
 

@@ -56,7 +56,7 @@ TEST_F(WordListTest, FitsThePatternAndTheLettersAssigned) {
     std::size_t total = 99;
     std::string got;
     for (const std::string& w : list.fits(c.cipher, letters_of(c.letters), 20, &total))
-      got += (got.empty() ? "" : " ") + w;
+      got.append(got.empty() ? "" : " ").append(w);
     EXPECT_EQ(got, c.fits);
     EXPECT_EQ(total, got.empty()
                          ? 0
