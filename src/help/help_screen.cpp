@@ -8,6 +8,9 @@ namespace {
 constexpr const char* kTitle = "< KORVANEX    by .. Dorvane >";
 constexpr int kTextAttr = 0x17;   // light grey on blue
 constexpr int kFrameAttr = 0x1E;  // yellow on blue
+// The window covers the screen and its text never reaches its first or last interior row (1 and
+// 23): a short terminal leaves those out, and the bottom border closes the window.
+constexpr pc::SpareRows kHelpSpareRows = {23, 1};
 
 template <typename Page>
 void print_page(WINDOWPTR wn, const Page& page) {
@@ -25,6 +28,8 @@ void wait_for_key() {
 void helper() {
   WINDOWPTR help_wn = wn_open(kExplodePage, 0, 0, 78, 23, kTextAttr, kFrameAttr);
   wn_titla(help_wn, kTitle, kFrameAttr);
+  const pc::SpareRows spare_beneath = pc::spare_rows();
+  pc::set_spare_rows(kHelpSpareRows);
   print_page(help_wn, kHelpPageOne);
   wait_for_key();
   wn_clr(help_wn);
@@ -35,5 +40,6 @@ void helper() {
     print_page(help_wn, kHelpPageAssist);
     wait_for_key();
   }
+  pc::set_spare_rows(spare_beneath);
   wn_close(help_wn);
 }

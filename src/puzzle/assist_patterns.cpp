@@ -17,16 +17,21 @@ std::optional<words::WordList> g_list;
 // Words wrapped onto lines of `width`, each line indented by two spaces.
 void add_wrapped(std::vector<std::string>& lines, const std::vector<std::string>& list,
                  std::size_t width) {
-  std::string line = " ";
-  for (const std::string& w : list) {
-    if (line.size() > 1 && line.size() + 1 + w.size() > width) {
-      lines.push_back(line);
-      line = " ";
+  constexpr std::size_t kIndent = 2;
+  std::size_t first = 0, used = kIndent;
+  for (std::size_t i = 0; i <= list.size(); ++i) {
+    const bool full = i < list.size() && i > first && used + 1 + list[i].size() > width;
+    if (i == list.size() || full) {
+      if (i == first) break;
+      std::string line(kIndent, ' ');
+      for (std::size_t j = first; j < i; ++j) line.append(j > first ? " " : "").append(list[j]);
+      lines.push_back(std::move(line));
+      first = i;
+      used = kIndent;
+      if (i == list.size()) break;
     }
-    line += ' ';
-    line += w;
+    used += (i > first ? 1 : 0) + list[i].size();
   }
-  if (line.size() > 1) lines.push_back(line);
 }
 
 }  // namespace

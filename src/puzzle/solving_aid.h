@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pc/input.h"
+#include "puzzle/quote_view.h"
 #include "puzzle/state.h"
 
 class SolvingAid {
@@ -38,7 +39,7 @@ class SolvingAid {
   virtual void changed(const cryptoquote::Assignments& before) { (void)before; }
   // F7 undid every assignment in `before` and saved the quote as typed.
   virtual void saved(const cryptoquote::Assignments& before) { (void)before; }
-  // F10's editing is over; the assignments in `before` were undone before it.
+  // F10's editing is over; it began by undoing every assignment in `before`.
   virtual void edited(const cryptoquote::Assignments& before) { (void)before; }
   // F7: an aid that saves the quote as typed itself, leaving the screen as it is, returns true.
   virtual bool save() { return false; }
@@ -47,7 +48,7 @@ class SolvingAid {
   // The letter whose occurrences the quote shows highlighted, or kNoHighlight.
   virtual int highlight(int current) const {
     (void)current;
-    return -1;
+    return kNoHighlight;
   }
   // The screen is about to close.
   virtual void closed() {}

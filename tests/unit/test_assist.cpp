@@ -2,6 +2,7 @@
 // and the solve file with its resume.
 #include <cstdlib>
 #include <optional>
+#include <random>
 
 #include "assist_fixture.h"
 #include "program_fixture.h"
@@ -383,6 +384,63 @@ TEST_F(AssistTest, WholeRunThenResume) {
   EXPECT_EQ(run_program({"/R"}), 0);
   EXPECT_EQ(shown, "uryyO");
 }
+
+// --- The screen follows the core -------------------------------------------------------------
+
+// The screen draws only what changed after each key, so what it shows must never drift from the
+// puzzle: at every wait of the solving screen, over a long run of keys, with and without /A.
+class ScreenFollowsTest : public AssistTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ScreenFollowsTest, QuoteSlotsStripAndHighlightAfterEveryKey) {
+  assist_mode = GetParam();
+  open_screens();
+  set_quote(0, "the quick brown fox jumps over the lazy dog");
+  set_quote(3, "pack my box with five dozen liquor jugs");
+  std::mt19937 random(4711);
+  const std::uint16_t keys[] = {kDown,  kUp, kLeft, kRight,     kPgUp, kPgDn,
+                                kSpace, kF3, kF2,   kBackspace, kEnd,  kF10};
+  for (int i = 0; i < 1500; ++i) {
+    if (random() % 3 != 0) {
+      console.push_text(std::string(1, static_cast<char>('a' + random() % 26)));
+      continue;
+    }
+    const std::uint16_t key = keys[random() % std::size(keys)];
+    console.push(key);
+    if (key == kF2 && assist_mode) console.push(kEnter);  // closes the analysis
+    if (key == kF10) {
+      // The editor: a letter over line 1, column 3, and back to solving.
+      console.push({kRight, kRight});
+      console.push_text(std::string(1, static_cast<char>('a' + random() % 26)));
+      console.push(kHome);
+    }
+  }
+  int checks = 0;
+  console.on_key_wait = [&](const pc::ScreenMemory& screen) {
+    if (screen_text(4, 28, 24) != "<      Solve Quote     >") return;  // the editor or F2
+    int current = -1;
+    for (int l = 0; l < kLetterCount; ++l)
+      if (screen.cursor_row == 17 + l % 4 && screen.cursor_col == 15 + 9 * (l / 4)) current = l;
+    ASSERT_GE(current, 0);
+    for (int r = 0; r < kQuoteLines; ++r) {
+      const std::size_t n = std::min<std::size_t>(std::strlen(quote[r]), 66);  // the interior
+      ASSERT_EQ(screen_text(6 + r, 7, static_cast<int>(n)), std::string(quote[r], n)) << r;
+      for (std::size_t k = 0; k < n; ++k) {
+        const char c = quote[r][k];
+        const bool lit = assist_mode && (c == 'a' + current || (c != ' ' && c == abc[current]));
+        ASSERT_EQ(attr_at(6 + r, 7 + static_cast<int>(k)), lit ? 0x30 : 0x17) << r << "," << k;
+      }
+    }
+    for (int l = 0; l < kLetterCount; ++l)
+      ASSERT_EQ(slot_shown(static_cast<char>('a' + l)), abc[l]);
+    ASSERT_EQ(strip(), the_puzzle.unused_letters());
+    ++checks;
+  };
+  solve();
+  EXPECT_GT(checks, 600);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScreenFollowsTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Assist" : "Plain"; });
 
 // --- Mouse -----------------------------------------------------------------------------------
 

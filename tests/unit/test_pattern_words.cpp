@@ -174,6 +174,26 @@ TEST_F(PatternPageTest, ManyWordsTakeMorePages) {
   EXPECT_EQ(pages.size(), 3u);
 }
 
+TEST_F(PatternPageTest, FitsWrapOntoIndentedLines) {
+  // Sixteen four-letter words of one pattern: more than one line holds.
+  std::string list;
+  for (char last = 'e'; last < 'e' + 16; ++last) list += std::string("abc") + last + "\n";
+  quotefile_test::write_file(dir.path() / "four", list);
+  WordList words((dir.path() / "four").string());
+  words.read_rest();
+  Assignments none;
+  none.fill(' ');
+  const auto pages = pattern_pages({"wxyz"}, none, &words, 11, 40);
+  ASSERT_EQ(pages.size(), 1u);
+  const std::vector<std::string> want = {
+      "wxyz  ABCD  16",
+      "  abce abcf abcg abch abci abcj abck",
+      "  abcl abcm abcn abco abcp abcq abcr",
+      "  abcs abct",
+  };
+  EXPECT_EQ(pages[0], want);
+}
+
 // --- Five-letter groups ----------------------------------------------------------------------
 
 TEST_F(AssistTest, FiveLetterGroupsAreAnalysedAsOneRunOfLetters) {
