@@ -91,13 +91,11 @@ class AssistMode final : public SolvingAid {
       save_solve_when_waiting(current);
       return;
     }
-    // The notice stays its time, or until the next key comes.
+    // The notice stays its time, or until the next key comes: one wait for either.
     pc::present();
     save_solve(current);
-    while (notice_ && !pc::key_waiting()) {
-      const std::uint16_t now = pc::tick_word();
-      if (static_cast<std::uint16_t>(now - notice_start_) >= kNoticeTicks) end_notice();
-    }
+    if (!kit::input_waiting()) pc::wait_for_tick(notice_end_, true);
+    if (pc::tick_count() >= notice_end_) end_notice();
   }
 
   bool key(int key, int& current) override {
@@ -213,7 +211,7 @@ class AssistMode final : public SolvingAid {
     wn_puts(quote_wn, kSolveHintRow, kSolveHintCol, line.c_str());
     pc::sound_bell();
     notice_ = true;
-    notice_start_ = pc::tick_word();
+    notice_end_ = pc::tick_count() + kNoticeTicks;
   }
 
   // The cipher letter under a cell of the tally box or of the quote, or -1.
@@ -230,7 +228,7 @@ class AssistMode final : public SolvingAid {
   }
 
   bool notice_ = false;
-  std::uint16_t notice_start_ = 0;
+  std::uint64_t notice_end_ = 0;
 };
 
 AssistMode g_assist;
