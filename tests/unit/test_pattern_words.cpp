@@ -17,10 +17,10 @@ constexpr std::uint16_t kF2 = function_key(2);
 constexpr const char* kFixtureWords =
     "A\nABC\nI\nI'm\nParis\na\nb\nit's\nten\ntent\ntest\nthat\nthe\ntoot\ntot\nwho's\n";
 
-words::Letters letters_of(const char* spec) {  // "q=H e=T"
+words::Letters letters_of(const char* pairs) {  // "q=H e=T"
   words::Letters l;
   l.fill(' ');
-  for (const char* p = spec; *p != '\0'; p += 4) l[static_cast<std::size_t>(p[0] - 'a')] = p[2];
+  for (const char* p = pairs; *p != '\0'; p += 4) l[static_cast<std::size_t>(p[0] - 'a')] = p[2];
   return l;
 }
 
