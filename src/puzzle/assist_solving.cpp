@@ -4,7 +4,9 @@
 // solve kept for /R.
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <utility>
 
 #include "puzzle/assist.h"
 #include "puzzle/quote_view.h"
@@ -166,7 +168,8 @@ class AssistMode final : public SolvingAid {
   }
 
   // The letters of cipher letters that still occur come back, and the history goes on; a cipher
-  // letter the quote no longer holds loses its letter, in the history too.
+  // letter the quote no longer holds loses its letter, in the history too, where a step that
+  // then changes nothing goes, so that every Backspace still undoes something.
   void edited(const Assignments& before) override {
     notice_ = false;  // the screen's hint line is written afresh
     auto keep_occurring = [](Assignments a) {
@@ -174,8 +177,15 @@ class AssistMode final : public SolvingAid {
         if (abcs[l] == 0) a[l] = ' ';
       return a;
     };
-    for (Assignments& step : the_puzzle.history) step = keep_occurring(step);
-    the_puzzle.set_assignments(keep_occurring(before));
+    const Assignments now = keep_occurring(before);
+    std::deque<Assignments> kept;
+    for (const Assignments& step : the_puzzle.history) {
+      const Assignments a = keep_occurring(step);
+      if (kept.empty() || kept.back() != a) kept.push_back(a);
+    }
+    if (!kept.empty() && kept.back() == now) kept.pop_back();
+    the_puzzle.history = std::move(kept);
+    the_puzzle.set_assignments(now);
   }
 
   int highlight(int current) const override { return current; }

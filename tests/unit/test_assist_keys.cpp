@@ -215,6 +215,19 @@ TEST_F(AssistTest, ReEditingKeepsTheLettersOfCipherLettersStillThere) {
   EXPECT_EQ(slot_shown('b'), ' ');
 }
 
+// The step that gave the vanished b its letter changes nothing any more: no Backspace is spent
+// on it.
+TEST_F(AssistTest, AfterReEditingEveryBackspaceUndoesAChangeStillSeen) {
+  open_screens();
+  set_quote(0, "abc");
+  console.push({'x', kDown, 'y', kDown, 'z'});
+  console.push({kF10, kRight, kSpace, kHome});
+  console.push({kBackspace, kBackspace});
+  solve();
+  EXPECT_EQ(line(1).substr(0, 3), "a c");
+  EXPECT_EQ(history_size(), 0u);
+}
+
 TEST_F(AssistTest, SavingKeepsTheQuoteSolvedOnTheScreen) {
   open_screens();
   set_quote(0, "ab");
