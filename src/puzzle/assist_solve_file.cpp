@@ -147,7 +147,9 @@ std::optional<SolveRecord> decode_solve(std::string_view text, int* bad_line) {
   SolveRecord r;
   if (line(0) != kHeader) return fail();
   auto name = quoted_value(line(1), "name", kNameLimit);
-  if (!name || name->empty() || has_zero_byte(*name)) return fail();
+  // A plain file name: F7 after a resume writes to it in the current directory.
+  if (!name || name->empty() || has_zero_byte(*name) || name->find('/') != std::string::npos)
+    return fail();
   r.name = *name;
   auto file = quoted_value(line(2), "file", SIZE_MAX);
   if (!file || has_zero_byte(*file) || (!file->empty() && file->front() != '/')) return fail();

@@ -311,6 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{"a raw control byte", "\\x0A", "\t", 8},
                       CorruptCase{"no closing quote", "042\"\n", "042\n", 2},
                       CorruptCase{"a name too long", "KORVANEX.042", "KORVANEX.0421", 2},
+                      CorruptCase{"a name with a path", "KORVANEX.042\"", "../OUTSIDE.Q\"", 2},
                       CorruptCase{"a relative file", "\"/somewhere", "\"somewhere", 3},
                       CorruptCase{"a capital twice", "....E", "....H", 12},
                       CorruptCase{"a small letter assigned", "....E", "....e", 12},
