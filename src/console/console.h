@@ -23,5 +23,8 @@ bool write_all(int fd, std::string_view bytes);
 // A function the console calls, async-signal-safely, just before a signal ends the process
 // (temporary files are removed by it). One at a time; null for none.
 void set_exit_cleanup(void (*cleanup)());
+// A function the console calls in the program's own flow when a signal from outside ends the
+// process while it waits for keys, once the terminal is back and before the cleanup.
+void set_signal_end_task(void (*task)());
 
 }  // namespace console

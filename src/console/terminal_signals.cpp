@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 
@@ -56,6 +57,7 @@ void set_handler(int signal, void (*handler)(int), int flags) {
 }
 
 void (*volatile g_exit_cleanup)() = nullptr;
+void (*g_end_task)() = nullptr;
 
 void run_exit_cleanup() {
   if (auto cleanup = g_exit_cleanup) cleanup();
@@ -160,6 +162,7 @@ Pending take() {
 int wake_fd() { return g_wake[0]; }
 
 void end_by(int signal) {
+  if (auto task = std::exchange(g_end_task, nullptr)) task();
   run_exit_cleanup();
   default_action(signal);
   ::_exit(128 + signal);  // only if the signal did not end the process
@@ -173,3 +176,4 @@ void stop_now() {
 }  // namespace console::term_signals
 
 void console::set_exit_cleanup(void (*cleanup)()) { term_signals::g_exit_cleanup = cleanup; }
+void console::set_signal_end_task(void (*task)()) { term_signals::g_end_task = task; }

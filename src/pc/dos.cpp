@@ -38,6 +38,7 @@ std::optional<std::uint64_t> dos_free_bytes(int drive) {
 }
 
 void at_signal_exit(void (*cleanup)()) { console::set_exit_cleanup(cleanup); }
+void before_signal_end(void (*task)()) { console::set_signal_end_task(task); }
 
 void dos_write_stdout(std::string_view text) { attached_console().write_stdout(text); }
 void dos_write_stderr(std::string_view text) { attached_console().write_stderr(text); }

@@ -1,4 +1,6 @@
 // The BIOS keyboard queue, filled by the console.
+#include <utility>
+
 #include "pc/pc.h"
 #include "pc/state.h"
 
@@ -7,16 +9,21 @@ namespace pc {
 namespace {
 KeyQueue g_keys;
 bool g_keys_watched = false;
-void (*g_wait_task)() = nullptr;
+bool (*g_wait_task)() = nullptr;
+std::optional<Nanos> g_wait_until;
 }  // namespace
 
 void detail::reset_keyboard() {
   g_keys.clear();
   g_keys_watched = false;
   g_wait_task = nullptr;
+  g_wait_until.reset();
 }
 
-void before_next_wait(void (*task)()) { g_wait_task = task; }
+void before_next_wait(bool (*task)(), std::optional<Nanos> not_before) {
+  g_wait_task = task;
+  g_wait_until = not_before;
+}
 
 KeyQueue& detail::key_queue() { return g_keys; }
 
@@ -33,12 +40,17 @@ bool key_waiting() {
 }
 
 std::uint16_t read_key() {
-  void (*task)() = g_wait_task;
-  g_wait_task = nullptr;
   if (g_keys.empty()) {
     present();
-    if (task != nullptr) task();
-    while (g_keys.empty()) attached_console().wait_keys(g_keys, std::nullopt);
+    auto& console = attached_console();
+    while (bool (*task)() = std::exchange(g_wait_task, nullptr)) {
+      const std::optional<Nanos> until = std::exchange(g_wait_until, std::nullopt);
+      while (until && g_keys.empty() && console.now() < *until) console.wait_keys(g_keys, until);
+      if (!g_keys.empty()) break;
+      if (task()) present();
+    }
+    g_wait_task = nullptr;
+    while (g_keys.empty()) console.wait_keys(g_keys, std::nullopt);
   }
   std::uint16_t key = g_keys.front();
   g_keys.pop_front();

@@ -43,4 +43,7 @@ void assist_end_of_key(int current) { draw_highlighted_quote(current); }
 
 void assist_before_wait(int current) { save_solve_when_waiting(current); }
 
-void assist_solve_end() { redraw_quote(); }
+void assist_solve_end() {
+  end_solve_keeping();
+  redraw_quote();
+}

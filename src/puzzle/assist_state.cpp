@@ -85,3 +85,13 @@ bool undo_change() {
 }
 
 std::size_t history_size() { return g_history.size(); }
+
+std::vector<Assignments> recent_history(std::size_t limit) {
+  auto from = g_history.end() - static_cast<std::ptrdiff_t>(std::min(limit, g_history.size()));
+  return {from, g_history.end()};
+}
+
+void restore_history(const std::vector<Assignments>& steps) {
+  g_history.assign(steps.begin(), steps.end());
+  while (g_history.size() > kHistoryLimit) g_history.pop_front();
+}
