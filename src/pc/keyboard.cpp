@@ -1,4 +1,4 @@
-// The BIOS keyboard queue, filled by the console.
+// The BIOS keyboard queue, filled by the console with keys and the input events beside them.
 #include <utility>
 
 #include "pc/pc.h"
@@ -33,28 +33,74 @@ bool detail::take_keys_watched() {
   return watched;
 }
 
+namespace {
+
+void drop_leading_events() {
+  while (!g_keys.empty() && !g_keys.front().is_key()) g_keys.pop_front();
+}
+
+Input take_front() {
+  Input front = g_keys.front();
+  g_keys.pop_front();
+  return front;
+}
+
+// Shows the screen and, while no input comes, runs the task when its time has come (and any
+// task it asks for after it).
+void wait_for_input(bool keys_only) {
+  if (keys_only) drop_leading_events();
+  if (!g_keys.empty()) {
+    g_wait_task = nullptr;
+    return;
+  }
+  present();
+  auto& console = attached_console();
+  auto wait = [&](std::optional<Nanos> until) {
+    console.wait_keys(g_keys, until);
+    if (keys_only) drop_leading_events();
+  };
+  while (bool (*task)() = std::exchange(g_wait_task, nullptr)) {
+    const std::optional<Nanos> until = std::exchange(g_wait_until, std::nullopt);
+    while (until && g_keys.empty() && console.now() < *until) wait(until);
+    if (!g_keys.empty()) {
+      g_wait_task = nullptr;
+      return;
+    }
+    if (task()) present();
+  }
+  while (g_keys.empty()) wait(std::nullopt);
+}
+
+}  // namespace
+
 bool key_waiting() {
+  g_keys_watched = true;
+  drop_leading_events();
+  // Until a key, or until the console has nothing more (it may hand events over one at a time).
+  while (g_keys.empty()) {
+    attached_console().poll_keys(g_keys);
+    if (g_keys.empty()) break;
+    drop_leading_events();
+  }
+  return !g_keys.empty();
+}
+
+std::uint16_t read_key() {
+  wait_for_input(true);
+  return take_front().key;
+}
+
+bool input_waiting() {
   g_keys_watched = true;
   if (g_keys.empty()) attached_console().poll_keys(g_keys);
   return !g_keys.empty();
 }
 
-std::uint16_t read_key() {
-  if (g_keys.empty()) {
-    present();
-    auto& console = attached_console();
-    while (bool (*task)() = std::exchange(g_wait_task, nullptr)) {
-      const std::optional<Nanos> until = std::exchange(g_wait_until, std::nullopt);
-      while (until && g_keys.empty() && console.now() < *until) console.wait_keys(g_keys, until);
-      if (!g_keys.empty()) break;
-      if (task()) present();
-    }
-    g_wait_task = nullptr;
-    while (g_keys.empty()) console.wait_keys(g_keys, std::nullopt);
-  }
-  std::uint16_t key = g_keys.front();
-  g_keys.pop_front();
-  return key;
+Input read_input() {
+  wait_for_input(false);
+  return take_front();
 }
+
+void set_mouse_reporting(bool on) { attached_console().set_mouse_reporting(on); }
 
 }  // namespace pc

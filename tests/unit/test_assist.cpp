@@ -540,6 +540,29 @@ TEST_F(AssistTest, NothingChangedNothingWritten) {
   EXPECT_EQ(fs::last_write_time(path), written);
 }
 
+// The resume takes the place of the quote, so a quote that fails to load does not stop it,
+// before /R or after it.
+TEST_F(AssistTest, ResumeWinsOverAQuoteThatFailsToLoad) {
+  SolveRecord r = odd_record();
+  r.file.clear();
+  const fs::path path = solve_path_for(r.rows);
+  fs::create_directories(path.parent_path());
+  write_file(path, encode_solve(r));
+  write_file("BROKEN", "no quote file");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/Q=MISSING", "/R"}, {"/r", "/q=broken"}, {"/Q=", "/R"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    reset_program_state();
+    kit::reset();
+    pc::attach(console);
+    std::string shown;
+    console.on_key_wait = [&](const pc::ScreenMemory&) { shown = line(1).substr(0, 5); };
+    console.push(kEsc);
+    EXPECT_EQ(run_program(args), 0);
+    EXPECT_EQ(shown, "HEyyb");
+  }
+}
+
 TEST_F(AssistTest, NoSolveToResume) {
   EXPECT_EQ(run_program({"/R"}), 1);
   EXPECT_EQ(console.stderr_text(), "No solve to resume.\n");

@@ -363,6 +363,42 @@ TEST_F(KitTest, CursorFollowsTheOutputPositionWhileTracking) {
   EXPECT_EQ(cursor(), std::make_pair(23, 27));
 }
 
+// --- Keys and input events ------------------------------------------------------------------
+
+TEST_F(KitTest, KeyReadsSkipInputEventsWhichInputReadsSeeInArrivalOrder) {
+  using Input = pc::Input;
+  constexpr std::uint16_t kA = 0x1E61;  // a
+  const pc::MouseEvent click{pc::MouseEvent::Action::kPress, pc::MouseEvent::Button::kLeft, 24, 79};
+  const pc::MouseEvent wheel{pc::MouseEvent::Action::kWheelDown, pc::MouseEvent::Button::kNone, 3,
+                             0};
+  auto script = [&] {
+    console.push_mouse(click);
+    console.push(bios::kUp);
+    console.push_paste("a");
+    console.push_mouse(wheel);
+  };
+
+  script();  // reporting off: the mouse events never arrive
+  std::vector<Input> seen;
+  while (kit::input_waiting()) seen.push_back(kit::read_input());
+  EXPECT_EQ(seen, (std::vector<Input>{bios::kUp, Input::paste_start(), kA, Input::paste_end()}));
+
+  kit::set_mouse_reporting(true);
+  EXPECT_TRUE(console.mouse_reporting());
+  script();
+  seen.clear();
+  while (kit::input_waiting()) seen.push_back(kit::read_input());
+  EXPECT_EQ(seen, (std::vector<Input>{Input::mouse_event(click), bios::kUp, Input::paste_start(),
+                                      kA, Input::paste_end(), Input::mouse_event(wheel)}));
+
+  script();
+  EXPECT_EQ(v_getch(), bios::kUp);
+  EXPECT_EQ(v_getch(), kA);
+  EXPECT_FALSE(v_kstat()) << "only events are left, and a key poll drops them";
+  EXPECT_EQ(console.keys_left(), 0u);
+  EXPECT_THROW(v_getch(), console::ScriptExhausted);
+}
+
 // --- The text field ------------------------------------------------------------------------
 
 class FieldTest : public KitTest {
