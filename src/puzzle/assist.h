@@ -108,9 +108,10 @@ std::optional<int> solve_number(std::string_view text);
 
 // The solve in progress as a record, with the recent part of its history.
 SolveRecord current_solve(int cursor);
-// Once the screen has been shown and no key waits: the solve file written if the solve has
-// changed, at most about twice a second. The first failure since the last success shows a
-// notice for about two seconds; the write is tried again after the next key.
+// Once the screen has been shown: the solve file written if the solve has changed and no key
+// comes for a moment, or none has stopped coming for two seconds; at most about twice a second.
+// The first failure since the last success shows a notice for about two seconds; the write is
+// tried again after the next key.
 void save_solve_when_waiting(int cursor);
 // At the start of a solve: the assignments, history and cursor of a pending resume put in place
 // (the quote is not redrawn); nothing when there is none.

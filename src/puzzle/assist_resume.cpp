@@ -1,6 +1,6 @@
 // Keeping the solve in progress in its solve file, and taking it up again with /R. The file is
-// written off the key path: once no key waits, at most twice a second, and at once when the
-// solving screen closes or the run ends.
+// written off the key path: once keys stop for a moment (or have kept coming for a while), at
+// most twice a second, and at once when the solving screen closes or the run ends.
 #include <linux/limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +17,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kNoSolve = "No solve to resume.\n";
-constexpr pc::Nanos kWriteSpacing = 500ms;
+constexpr pc::Nanos kQuietMoment = 300ms;   // no key for this long: the person paused
+constexpr pc::Nanos kLongestDelay = 2s;     // a change waits no longer, whatever keys come
+constexpr pc::Nanos kWriteSpacing = 500ms;  // between the starts of two writes
 constexpr pc::Nanos kNoticeTime = 2s;
 constexpr int kNoticeRow = 15, kNoticeCol = 6, kNoticeWidth = 68;
 constexpr int kNoticeColour = 0x4F;  // bright white on red
@@ -38,7 +40,9 @@ int g_cursor = 0;
 std::string g_kept;
 std::string g_kept_path;
 std::optional<pc::Nanos> g_last_write;
-bool g_failure_shown = false;  // since the last write that succeeded
+std::optional<pc::Nanos> g_changed_since;  // the oldest change the file does not hold yet
+std::optional<pc::Nanos> g_write_due;      // when that change is to be written, if no key comes
+bool g_failure_shown = false;              // since the last write that succeeded
 WINDOWPTR g_notice = nullptr;
 pc::Nanos g_notice_until{};
 
@@ -126,9 +130,18 @@ bool write_now(const std::string& kept, bool may_show = true) {
   return true;
 }
 
-bool spacing_passed(pc::Nanos at) {
-  // A clock that went back (midnight) counts as time passed.
-  return !g_last_write || at < *g_last_write || at >= *g_last_write + kWriteSpacing;
+// A time that has come; a clock that went back (at midnight) counts as having passed it.
+bool reached(pc::Nanos at, pc::Nanos time, pc::Nanos longest) {
+  return at >= time || at + longest < time;
+}
+
+// When a change seen at `at` is to be written.
+pc::Nanos write_due(pc::Nanos at) {
+  pc::Nanos due =
+      reached(at, *g_changed_since + kLongestDelay, kLongestDelay) ? at : at + kQuietMoment;
+  if (g_last_write && !reached(at, *g_last_write + kWriteSpacing, kWriteSpacing))
+    due = std::max(due, *g_last_write + kWriteSpacing);
+  return due;
 }
 
 // A new solve is kept from its first assignment: a quote only looked at replaces no solve of
@@ -144,27 +157,27 @@ bool pending(const std::string& kept) { return kept != g_kept && worth_keeping()
 bool on_idle();
 
 // Asks for the next idle moment when something waits for one: a write, the notice's end.
-void arm(bool write_pending) {
-  std::optional<pc::Nanos> at;
-  if (write_pending && !spacing_passed(now())) at = *g_last_write + kWriteSpacing;
+void arm() {
+  std::optional<pc::Nanos> at = g_write_due;
   if (g_notice != nullptr && (!at || g_notice_until < *at)) at = g_notice_until;
-  if (write_pending || g_notice != nullptr) pc::before_next_wait(on_idle, at);
+  if (at) pc::before_next_wait(on_idle, at);
 }
 
 bool on_idle() {
   const pc::Nanos at = now();
   bool shown = false;
-  if (g_notice != nullptr && (at >= g_notice_until || at + kNoticeTime < g_notice_until)) {
+  if (g_notice != nullptr && reached(at, g_notice_until, kNoticeTime)) {
     close_notice();
     shown = true;
   }
-  std::string kept = fingerprint();
-  bool write = pending(kept);
-  if (write && spacing_passed(at)) {
-    shown = write_now(kept) || shown;
-    write = false;  // a failure is tried again after the next key, not by a timer
+  if (g_write_due && reached(at, *g_write_due, kLongestDelay)) {
+    // A failure is tried again after the next key, not by a timer.
+    g_write_due.reset();
+    g_changed_since.reset();
+    std::string kept = fingerprint();
+    if (pending(kept)) shown = write_now(kept) || shown;
   }
-  arm(write);
+  arm();
   return shown;
 }
 
@@ -215,6 +228,8 @@ void reset_resume() {
   g_kept.clear();
   g_kept_path.clear();
   g_last_write.reset();
+  g_changed_since.reset();
+  g_write_due.reset();
   g_failure_shown = false;
   g_notice = nullptr;
   reset_store();
@@ -283,6 +298,8 @@ SolveRecord current_solve(int cursor) {
 std::optional<int> take_up_assignments() {
   g_solving = true;
   g_last_write.reset();
+  g_changed_since.reset();
+  g_write_due.reset();
   pc::before_signal_end(keep_on_signal_end);
   std::optional<SolveRecord> record = std::move(g_pending);
   g_pending.reset();
@@ -307,7 +324,15 @@ void forget_quote_file() { g_file_known = false; }
 
 void save_solve_when_waiting(int cursor) {
   g_cursor = cursor;
-  arm(pending(fingerprint()));
+  const pc::Nanos at = now();
+  if (pending(fingerprint())) {
+    if (!g_changed_since) g_changed_since = at;
+    g_write_due = write_due(at);
+  } else {
+    g_changed_since.reset();
+    g_write_due.reset();
+  }
+  arm();
 }
 
 void keep_solve_now() noexcept {

@@ -344,36 +344,49 @@ TEST_F(AssistTest, WrittenWhenKeysStopAndReadBack) {
   console.push(kDown);
   console.push_text("o");  // r := O
   console.push(kDown);
-  // The file is written once the screen is shown and no key waits, at most twice a second:
-  // keys that come at once are not written one by one; a pause is.
+  // Keys that come one after another are not written one by one; a pause is, and Esc writes
+  // what came after it.
   std::vector<std::string> files;
   console.on_key_wait = [&](const pc::ScreenMemory&) {
     files.push_back(kept_text(solves()));
-    if (files.size() == 4) console.set_clock(console.now() + 1s);  // a pause after O
+    if (files.size() == 3) console.set_clock(console.now() + 1s);  // a pause after Down
   };
   solve();
   ASSERT_EQ(files.size(), 5u);
   EXPECT_EQ(files[0], "none");
-  EXPECT_EQ(files[1], "none") << "nothing kept before the first letter";
-  auto first = decode_solve(files[2]);
-  ASSERT_TRUE(first) << files[2];
-  EXPECT_EQ(first->letters['b' - 'a'], 'H');
-  EXPECT_EQ(first->rows[0].substr(0, 6), " uryyb") << "the quote as typed";
-  EXPECT_EQ(first->rows[2].substr(0, 4), std::string(" \x01\xFE\""));
-  EXPECT_EQ(first->name, kBlankQuoteName);
-  EXPECT_EQ(first->cursor, 'b' - 'a');
-  EXPECT_EQ(files[3], files[2]) << "Down came at once: not yet written";
-  auto paused = decode_solve(files[4]);
-  ASSERT_TRUE(paused);
-  EXPECT_EQ(paused->letters['r' - 'a'], 'O');
+  EXPECT_EQ(files[1], "none") << "H came at once";
+  EXPECT_EQ(files[2], "none") << "the pause begins here";
+  auto paused = decode_solve(files[3]);
+  ASSERT_TRUE(paused) << files[3];
+  EXPECT_EQ(paused->letters['b' - 'a'], 'H');
+  EXPECT_EQ(paused->rows[0].substr(0, 6), " uryyb") << "the quote as typed";
+  EXPECT_EQ(paused->rows[2].substr(0, 4), std::string(" \x01\xFE\""));
+  EXPECT_EQ(paused->name, kBlankQuoteName);
   EXPECT_EQ(paused->cursor, 'r' - 'a');
-  ASSERT_EQ(paused->history.size(), 2u);
-  EXPECT_EQ(paused->history[1], first->letters);
-  // Esc writes what came after the pause.
+  EXPECT_EQ(files[4], files[3]) << "O came at once";
   auto last = decode_solve(kept_text(solves()));
   ASSERT_TRUE(last);
+  EXPECT_EQ(last->letters['r' - 'a'], 'O');
   EXPECT_EQ(last->cursor, 'u' - 'a');
-  EXPECT_EQ(last->letters, paused->letters);
+  ASSERT_EQ(last->history.size(), 2u);
+  EXPECT_EQ(last->history[1], paused->letters);
+}
+
+// Keys that never stop still let a change wait no longer than about two seconds.
+TEST_F(AssistTest, WrittenWithinTwoSecondsWhateverKeysCome) {
+  open_screens();
+  set_quote(0, "uryyb");
+  console.push_text("h");
+  for (int i = 0; i < 30; ++i) console.push(kDown);
+  std::vector<bool> kept;
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
+    kept.push_back(kept_text(solves()) != "none");
+    console.set_clock(console.now() + 100ms);  // a key every tenth of a second
+  };
+  solve();
+  ASSERT_EQ(kept.size(), 32u);
+  EXPECT_FALSE(kept[15]) << "1.4 s after the change";
+  EXPECT_TRUE(kept[25]) << "2.4 s after the change";
 }
 
 TEST_F(AssistTest, FirstFailureShowsANoticeThenRetriesQuietly) {
@@ -383,12 +396,13 @@ TEST_F(AssistTest, FirstFailureShowsANoticeThenRetriesQuietly) {
   console.push_text("x");
   console.push(kDown);
   console.push_text("y");
-  console.push(kDown);
+  console.push({kDown, kDown});
   std::vector<std::string> notices;
   console.on_key_wait = [&](const pc::ScreenMemory&) {
     notices.push_back(screen_text(15, 6, 68));
-    if (notices.size() == 4) console.set_clock(console.now() + 3s);  // the notice's time ends
-    if (notices.size() == 6) {
+    if (notices.size() == 4) console.set_clock(console.now() + 1s);  // a pause: the first try
+    if (notices.size() == 6) console.set_clock(console.now() + 3s);  // the notice's time ends
+    if (notices.size() == 8) {
       fs::remove(dir.path() / "state");
       console.set_clock(console.now() + 1s);
     }
@@ -396,16 +410,14 @@ TEST_F(AssistTest, FirstFailureShowsANoticeThenRetriesQuietly) {
   solve();
   const std::string notice = " Solve not kept: cannot reach the state folder (Not a directory).";
   auto shown = [&](std::size_t i) { return notices[i].starts_with(notice); };
-  // Five key waits, and the screen shown again as the notice comes and goes.
-  ASSERT_EQ(notices.size(), 7u);
-  EXPECT_FALSE(shown(0)) << "nothing to keep yet";
-  EXPECT_FALSE(shown(1)) << "before the first write";
-  EXPECT_TRUE(shown(2)) << notices[2];
-  EXPECT_TRUE(shown(3));
-  EXPECT_FALSE(shown(4)) << "gone after about two seconds; the retry stays silent";
-  EXPECT_FALSE(shown(5));
-  EXPECT_FALSE(shown(6));
-  EXPECT_EQ(notices[4], notices[0]) << "the screen beneath comes back";
+  // Six key waits, and the screen shown again as the notice comes and goes.
+  ASSERT_EQ(notices.size(), 8u);
+  for (std::size_t i : {0, 1, 2, 3}) EXPECT_FALSE(shown(i)) << i << ": before the first try";
+  EXPECT_TRUE(shown(4)) << notices[4];
+  EXPECT_TRUE(shown(5));
+  EXPECT_FALSE(shown(6)) << "gone after about two seconds; the second try stays silent";
+  EXPECT_FALSE(shown(7));
+  EXPECT_EQ(notices[6], notices[0]) << "the screen beneath comes back";
   auto record = decode_solve(kept_text(solves()));
   ASSERT_TRUE(record);
   EXPECT_EQ(record->letters[0], 'X');
@@ -438,7 +450,9 @@ TEST_P(UnsafeStateTest, IsRefusedAndNothingIsWrittenThroughIt) {
   console.on_key_wait = [&](const pc::ScreenMemory&) {
     if (notice.empty() && screen_text(15, 7, 15) == "Solve not kept:")
       notice = screen_text(15, 6, 68);
+    console.set_clock(console.now() + 1s);  // a pause before each key
   };
+
   solve();
   EXPECT_EQ(notice.substr(0, notice.find_last_not_of(' ') + 1),
             std::string(" Solve not kept: ") + c.notice + ".");
