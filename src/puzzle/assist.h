@@ -120,5 +120,8 @@ std::optional<int> take_up_assignments();
 void forget_quote_file();
 // Writes what the solve file lacks at once, showing nothing; for every way the run ends.
 void keep_solve_now() noexcept;
+// A window begins (true) or ends covering the quote: meanwhile the letters kept are those of
+// the last key wait, since F7 and F10 undo them for the while.
+void solve_covered(bool begins);
 // Leaving the solving screen: the solve kept, the notice closed.
 void end_solve_keeping();

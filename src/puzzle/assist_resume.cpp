@@ -43,6 +43,10 @@ std::optional<pc::Nanos> g_last_write;
 std::optional<pc::Nanos> g_changed_since;  // the oldest change the file does not hold yet
 std::optional<pc::Nanos> g_write_due;      // when that change is to be written, if no key comes
 bool g_failure_shown = false;              // since the last write that succeeded
+// While a window covers the quote (F7's description, F10's editor, F2, F1) the assignments may
+// be undone for the moment; what is kept then are those of the last key wait.
+bool g_covered = false;
+Assignments g_letters_at_wait{};
 WINDOWPTR g_notice = nullptr;
 pc::Nanos g_notice_until{};
 
@@ -66,6 +70,8 @@ const std::string& quote_file() {
   return g_file;
 }
 
+Assignments kept_letters() { return g_covered ? g_letters_at_wait : current_assignments(); }
+
 std::array<std::string, kQuoteLines> typed_rows() {
   char rows[kQuoteRows][kRowSize];
   typed_quote(rows);
@@ -80,7 +86,7 @@ std::array<std::string, kQuoteLines> typed_rows() {
 std::string fingerprint() {
   std::string f;
   for (const std::string& row : typed_rows()) f += row;
-  const Assignments letters = current_assignments();
+  const Assignments letters = kept_letters();
   f.append(letters.begin(), letters.end());
   f += static_cast<char>('a' + g_cursor);
   f += std::to_string(history_size());
@@ -148,7 +154,7 @@ pc::Nanos write_due(pc::Nanos at) {
 // the same cipher text that is kept already.
 bool worth_keeping() {
   if (!g_kept_path.empty() || history_size() > 0) return true;
-  const Assignments letters = current_assignments();
+  const Assignments letters = kept_letters();
   return std::any_of(letters.begin(), letters.end(), [](char c) { return c != ' '; });
 }
 
@@ -232,6 +238,7 @@ void reset_resume() {
   g_write_due.reset();
   g_failure_shown = false;
   g_notice = nullptr;
+  g_covered = false;
   reset_store();
 }
 }  // namespace assist_detail
@@ -289,7 +296,7 @@ SolveRecord current_solve(int cursor) {
   r.file = quote_file();
   r.desc = std::string(desc, strnlen(desc, sizeof desc));
   r.rows = typed_rows();
-  r.letters = current_assignments();
+  r.letters = kept_letters();
   r.cursor = cursor;
   r.history = recent_history(kSolveHistoryLimit);
   return r;
@@ -324,6 +331,7 @@ void forget_quote_file() { g_file_known = false; }
 
 void save_solve_when_waiting(int cursor) {
   g_cursor = cursor;
+  g_letters_at_wait = current_assignments();
   const pc::Nanos at = now();
   if (pending(fingerprint())) {
     if (!g_changed_since) g_changed_since = at;
@@ -344,6 +352,8 @@ void keep_solve_now() noexcept {
     // Out of memory while the run ends: the file keeps what it last held.
   }
 }
+
+void solve_covered(bool begins) { g_covered = begins; }
 
 void end_solve_keeping() {
   keep_solve_now();

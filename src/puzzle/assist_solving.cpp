@@ -57,6 +57,8 @@ class AssistMode final : public SolvingAid {
 
   int highlight(int current) const override { return current; }
 
+  void covering(bool begins) override { solve_covered(begins); }
+
   void closed() override { end_solve_keeping(); }
 
  private:

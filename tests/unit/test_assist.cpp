@@ -424,6 +424,20 @@ TEST_F(AssistTest, FirstFailureShowsANoticeThenRetriesQuietly) {
   EXPECT_EQ(record->letters[1], 'Y');
 }
 
+// F7 undoes the letters while its description is typed; a run that ends there (a hang-up, say)
+// keeps them all the same, though keys came too fast for any write before.
+TEST_F(AssistTest, AnEndDuringF7KeepsTheLetters) {
+  console.push_text("ab");
+  console.push(kHome);
+  console.push_text("x");  // a := X
+  console.push(kF7);       // and the run ends in the description field
+  assist_mode = false;
+  EXPECT_THROW(run_program({"/A"}), console::ScriptExhausted);
+  auto kept = decode_solve(kept_text(solves()));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->letters[0], 'X');
+}
+
 // Nothing is written through a link, or into a folder someone else could change.
 struct UnsafeCase {
   const char* what;
