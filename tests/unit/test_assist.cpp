@@ -675,6 +675,9 @@ TEST_F(AssistTest, SolvesKeptPerQuote) {
 
   // Typed again, the first quote starts afresh; it replaces its own kept solve from its first
   // letter on, and is then the newest.
+  // The files so far made older: a file system's clock may not tell writes milliseconds apart.
+  for (const auto& e : fs::directory_iterator(solves()))
+    fs::last_write_time(e.path(), fs::last_write_time(e.path()) - 10min);
   console.push_text("uryyb");
   console.push(kHome);
   console.push_text("h");  // b := H
