@@ -54,10 +54,12 @@ struct Session {
     return Launch{.args = std::move(args), .env = {{"XDG_STATE_HOME", state.path().string()}}};
   }
   fs::path solves() const { return state.path() / "korvanex" / "solves"; }
-  // The text of the one solve file kept, or nothing.
+  // The text of the one solve file kept, or nothing. A hidden name is a write under way, not
+  // yet in place.
   std::string kept() const {
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(solves(), ec)) return read_all(e.path());
+    for (const auto& e : fs::directory_iterator(solves(), ec))
+      if (!e.path().filename().string().starts_with(".")) return read_all(e.path());
     return "";
   }
 };
