@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <deque>
 #include <string>
-#include <utility>
 
 #include "console/console.h"
 
@@ -56,11 +55,8 @@ void set_handler(int signal, void (*handler)(int), int flags) {
   ::sigaction(signal, &action, nullptr);
 }
 
-void (*volatile g_exit_cleanup)() = nullptr;
-void (*g_end_task)() = nullptr;
-
 void run_exit_cleanup() {
-  if (auto cleanup = g_exit_cleanup) cleanup();
+  if (auto cleanup = pc::signal_exit_cleanup()) cleanup();
 }
 
 // The saved modes on standard input at once; tcsetattr is not restarted after a signal.
@@ -166,7 +162,7 @@ void drain_wake() {
 }
 
 void end_by(int signal) {
-  if (auto task = std::exchange(g_end_task, nullptr)) task();
+  if (auto task = pc::take_signal_end_task()) task();
   run_exit_cleanup();
   default_action(signal);
   ::_exit(128 + signal);  // only if the signal did not end the process
@@ -178,6 +174,3 @@ void stop_now() {
 }
 
 }  // namespace console::term_signals
-
-void console::set_exit_cleanup(void (*cleanup)()) { term_signals::g_exit_cleanup = cleanup; }
-void console::set_signal_end_task(void (*task)()) { term_signals::g_end_task = task; }

@@ -24,6 +24,9 @@ ScreenMemory& video();
 // BIOS set mode: blank screen in 0x07, cursor at 0,0, visible. The console enters program mode.
 void set_video_mode(int mode);
 int video_mode();
+// Which rows a short terminal may leave out of what is on the screen now (see SpareRows).
+void set_spare_rows(SpareRows rows);
+SpareRows spare_rows();
 // Show screen memory now (the keyboard does this itself before it waits).
 void present();
 // Show screen memory as one frame of an animation.
@@ -52,6 +55,11 @@ void before_next_wait(bool (*task)(), std::optional<Nanos> not_before = std::nul
 // before it has changed sleeps until the next tick, or until a key arrives if key_waiting() was
 // asked since the last read, so a polling loop never spins.
 std::uint16_t tick_word();
+// The whole tick count now (not cut to 16 bits; it goes on past midnight).
+std::uint64_t tick_count();
+// Blocks until the tick count reaches `ticks` or, with `or_key`, until a key is waiting; returns
+// at once when either already holds. One wait, not one per tick.
+void wait_for_tick(std::uint64_t ticks, bool or_key);
 // The whole tick count at a time of day; a moment just after tick `ticks` has begun (the count
 // reads `ticks` there).
 std::uint64_t ticks_at(Nanos t);

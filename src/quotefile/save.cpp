@@ -8,7 +8,6 @@
 #include "quotefile/quotefile.h"
 #include "quotefile/safe_file.h"
 #include "quotefile/source.h"
-#include "shell/shell.h"
 
 namespace {
 
