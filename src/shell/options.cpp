@@ -31,8 +31,8 @@ constexpr Line kArguments[] = {
     {"/M", "monochrome display"},
     {"/A",
      "assist mode: the current letter highlighted, F2 analysis, Backspace\n"
-     "undoes, F7 keeps the letters, the solve kept for /R"},
-    {"/R", "resume the solve the assist mode kept last (implies /A)"},
+     "undoes, F7 keeps the letters, each quote's solve kept for /R"},
+    {"/R", "resume the solve changed last, with its undo history (implies /A)"},
     {"/R=N", "resume solve number N of --solves (implies /A)"},
     {"/?",
      "as the first argument (or ?, HELP, /HELP, /H): the opening titles,\n"
