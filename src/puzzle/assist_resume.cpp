@@ -43,8 +43,8 @@ std::optional<pc::Nanos> g_last_write;
 std::optional<pc::Nanos> g_changed_since;  // the oldest change the file does not hold yet
 std::optional<pc::Nanos> g_write_due;      // when that change is to be written, if no key comes
 bool g_failure_shown = false;              // since the last write that succeeded
-// While a window covers the quote (F7's description, F10's editor, F2, F1) the assignments may
-// be undone for the moment; what is kept then are those of the last key wait.
+// While a window covers the quote (F1, F7's description, F10's editor) the assignments may be
+// undone for the while; what is kept then are those of the last key wait.
 bool g_covered = false;
 Assignments g_letters_at_wait{};
 WINDOWPTR g_notice = nullptr;
@@ -81,8 +81,8 @@ std::array<std::string, kQuoteLines> typed_rows() {
   return out;
 }
 
-// Everything a solve file holds but the history, which changes only with the letters: cheap
-// enough to compare after every key.
+// What a solve file holds, the history by its length (a step comes only with a change of the
+// letters): cheap enough to compare after every key.
 std::string fingerprint() {
   std::string f;
   for (const std::string& row : typed_rows()) f += row;
@@ -215,8 +215,6 @@ void take_up(const SolveRecord& r) {
   g_file_known = true;
 }
 
-void keep_on_signal_end() { keep_solve_now(); }
-
 }  // namespace
 
 namespace assist_detail {
@@ -307,7 +305,7 @@ std::optional<int> take_up_assignments() {
   g_last_write.reset();
   g_changed_since.reset();
   g_write_due.reset();
-  pc::before_signal_end(keep_on_signal_end);
+  pc::before_signal_end(keep_solve_now);
   std::optional<SolveRecord> record = std::move(g_pending);
   g_pending.reset();
   if (!record) {
@@ -319,11 +317,7 @@ std::optional<int> take_up_assignments() {
   set_assignments(record->letters);
   restore_history(record->history);
   g_cursor = record->cursor;
-  // Taken up from its file as it is there: nothing to write until it changes.
-  g_kept =
-      record->name == quote_name && record->desc == std::string(desc, strnlen(desc, sizeof desc))
-          ? fingerprint()
-          : std::string();
+  g_kept = fingerprint();  // as its file holds it: nothing to write until it changes
   return record->cursor;
 }
 
