@@ -175,6 +175,7 @@ std::optional<std::string> write_kept_solve(const std::string& path, const std::
   const int error = errno;
   g_store_ready = false;  // looked at again before the next try
   if (error == ELOOP) return "the solve file is a link";
+  if (error == EPERM) return "the solve file belongs to another user";
   return with_reason("cannot write the solve file", error);
 }
 

@@ -139,14 +139,19 @@ bool SafeFile::create(const std::string& target, bool replace, Links links) {
   owner_.reset();
   struct stat st {};
   if (state_file && lstat(target.c_str(), &st) == 0) {
-    // Our own file in our own directory: only its kind is checked. A rename replaces a link
-    // itself, never its target, but a link here is no file of ours and is refused.
+    // Our own file in our own directory: only its kind and owner are checked. A rename replaces
+    // a link itself, never its target, but a link here is no file of ours and is refused, as is
+    // another user's file.
     if (S_ISLNK(st.st_mode)) {
       errno = ELOOP;
       return false;
     }
     if (!S_ISREG(st.st_mode)) {
       errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      return false;
+    }
+    if (st.st_uid != geteuid()) {
+      errno = EPERM;
       return false;
     }
   } else if (replace && lstat(target.c_str(), &st) == 0) {

@@ -40,8 +40,8 @@ class SafeFile {
   // Prepares to write `target`: checks that an existing target is a writable regular file
   // (through a symbolic link to its own target, unless links are refused) and creates the
   // temporary file. False when the file cannot be written, errno telling why (ELOOP for a
-  // refused link). With `replace` false the target must be a new name. A state file is made
-  // with mode 0600.
+  // refused link, EPERM for a state file of another user). With `replace` false the target must
+  // be a new name. A state file is made with mode 0600.
   bool create(const std::string& target, bool replace, Links links = Links::kWriteThrough);
 
   // Writes, flushes and puts the file in place. kNameTaken when `replace` was false and the name

@@ -487,42 +487,51 @@ fs::path solve_file_of_ab(const fs::path& state) {
 
 INSTANTIATE_TEST_SUITE_P(
     Planted, UnsafeStateTest,
-    ::testing::Values(UnsafeCase{"a linked state folder",
-                                 [](const fs::path& state, const fs::path& outside) {
-                                   fs::create_directories(state);
-                                   fs::create_directory_symlink(outside, state / "korvanex");
-                                 },
-                                 "the state folder is a link"},
-                      UnsafeCase{"a linked solves folder",
-                                 [](const fs::path& state, const fs::path& outside) {
-                                   fs::create_directories(state / "korvanex");
-                                   fs::permissions(state / "korvanex", fs::perms::owner_all);
-                                   fs::create_directory_symlink(outside,
-                                                                state / "korvanex" / "solves");
-                                 },
-                                 "the solves folder is a link"},
-                      UnsafeCase{"a state folder others may write to",
-                                 [](const fs::path& state, const fs::path&) {
-                                   fs::create_directories(state / "korvanex");
-                                   fs::permissions(state / "korvanex", fs::perms::all);
-                                 },
-                                 "the state folder is writable by others"},
-                      UnsafeCase{"another user's state folder",
-                                 [](const fs::path& state, const fs::path&) {
-                                   fs::create_directories(state / "korvanex");
-                                   fs::permissions(state / "korvanex", fs::perms::owner_all);
-                                   ASSERT_EQ(chown((state / "korvanex").c_str(), 65534, 65534), 0);
-                                 },
-                                 "the state folder belongs to another user"},
-                      UnsafeCase{
-                          "a linked solve file",
-                          [](const fs::path& state, const fs::path& outside) {
-                            fs::create_directories(state / "korvanex" / "solves");
-                            fs::permissions(state / "korvanex", fs::perms::owner_all);
-                            fs::permissions(state / "korvanex" / "solves", fs::perms::owner_all);
-                            fs::create_symlink(outside / "KORVANEX.001", solve_file_of_ab(state));
-                          },
-                          "the solve file is a link"}));
+    ::testing::Values(
+        UnsafeCase{"a linked state folder",
+                   [](const fs::path& state, const fs::path& outside) {
+                     fs::create_directories(state);
+                     fs::create_directory_symlink(outside, state / "korvanex");
+                   },
+                   "the state folder is a link"},
+        UnsafeCase{"a linked solves folder",
+                   [](const fs::path& state, const fs::path& outside) {
+                     fs::create_directories(state / "korvanex");
+                     fs::permissions(state / "korvanex", fs::perms::owner_all);
+                     fs::create_directory_symlink(outside, state / "korvanex" / "solves");
+                   },
+                   "the solves folder is a link"},
+        UnsafeCase{"a state folder others may write to",
+                   [](const fs::path& state, const fs::path&) {
+                     fs::create_directories(state / "korvanex");
+                     fs::permissions(state / "korvanex", fs::perms::all);
+                   },
+                   "the state folder is writable by others"},
+        UnsafeCase{"another user's state folder",
+                   [](const fs::path& state, const fs::path&) {
+                     fs::create_directories(state / "korvanex");
+                     fs::permissions(state / "korvanex", fs::perms::owner_all);
+                     ASSERT_EQ(chown((state / "korvanex").c_str(), 65534, 65534), 0);
+                   },
+                   "the state folder belongs to another user"},
+        UnsafeCase{"a linked solve file",
+                   [](const fs::path& state, const fs::path& outside) {
+                     fs::create_directories(state / "korvanex" / "solves");
+                     fs::permissions(state / "korvanex", fs::perms::owner_all);
+                     fs::permissions(state / "korvanex" / "solves", fs::perms::owner_all);
+                     fs::create_symlink(outside / "KORVANEX.001", solve_file_of_ab(state));
+                   },
+                   "the solve file is a link"},
+        UnsafeCase{"another user's solve file",
+                   [](const fs::path& state, const fs::path&) {
+                     fs::create_directories(state / "korvanex" / "solves");
+                     fs::permissions(state / "korvanex", fs::perms::owner_all);
+                     fs::permissions(state / "korvanex" / "solves", fs::perms::owner_all);
+                     const fs::path file = solve_file_of_ab(state);
+                     write_file(file, "theirs");
+                     ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+                   },
+                   "the solve file belongs to another user"}));
 
 TEST_F(AssistTest, ResumedRunShowsTheSolveAndItsHistory) {
   SolveRecord r = odd_record();
