@@ -1,7 +1,9 @@
 // The assist mode (/A): helps beyond the plain solving screen, all of them off unless asked for.
 // The letter under the tally cursor is highlighted in the quote, F2 shows an analysis of the
 // cipher text, Backspace undoes the last change of the assignments, F7 keeps the letters, and the
-// solve in progress is kept in a file so that /R can take it up again in a later run.
+// solve in progress is kept in a file so that /R can take it up again in a later run. The
+// solving screen reaches the mode through its aid (puzzle/solving_aid.h); this is what the mode
+// keeps beside it.
 #pragma once
 
 #include <time.h>

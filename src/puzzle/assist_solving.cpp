@@ -14,7 +14,21 @@ class AssistMode final : public SolvingAid {
  public:
   int opened(int current) override {
     the_puzzle.clear_history();
+    kit::set_mouse_reporting(true);
     return take_up_assignments().value_or(current);
+  }
+
+  void closed() override {
+    kit::set_mouse_reporting(false);
+    end_solve_keeping();
+  }
+
+  int next_key(int& current) override {
+    for (;;) {
+      const pc::Input input = kit::read_input();
+      if (input.is_key()) return input.key;
+      if (input.kind == pc::Input::Kind::kMouse && mouse(input.mouse, current)) return kActed;
+    }
   }
 
   void waiting(int current) override { save_solve_when_waiting(current); }
@@ -33,16 +47,28 @@ class AssistMode final : public SolvingAid {
     }
   }
 
-  bool click(int row, int col, int& current) override {
-    const int letter = letter_at(row, col);
-    if (letter < 0 || abcs[letter] == 0) return false;
-    current = letter;
-    return true;
-  }
-
-  void wheel(int notches, int& current) override {
-    for (; notches > 0; --notches) current = the_puzzle.next_tallied(current, 1);
-    for (; notches < 0; ++notches) current = the_puzzle.next_tallied(current, -1);
+  // A press on a letter entry of the tally or on a letter of the quote selects that cipher
+  // letter; the wheel moves the tally cursor as Down and Up do.
+  bool mouse(const pc::MouseEvent& event, int& current) override {
+    using Action = pc::MouseEvent::Action;
+    switch (event.action) {
+      case Action::kWheelDown:
+        current = the_puzzle.next_tallied(current, 1);
+        return true;
+      case Action::kWheelUp:
+        current = the_puzzle.next_tallied(current, -1);
+        return true;
+      case Action::kPress: {
+        if (event.button != pc::MouseEvent::Button::kLeft) return false;
+        const int letter = letter_at(event.row, event.col);
+        if (letter < 0 || abcs[letter] == 0) return false;
+        current = letter;
+        return true;
+      }
+      case Action::kRelease:
+        return false;
+    }
+    return false;
   }
 
   void changed(const Assignments& before) override { the_puzzle.record_change(before); }
@@ -53,13 +79,14 @@ class AssistMode final : public SolvingAid {
     forget_quote_file();
   }
 
-  void edited() override { the_puzzle.clear_history(); }
+  void edited(const Assignments& before) override {
+    (void)before;
+    the_puzzle.clear_history();
+  }
 
   int highlight(int current) const override { return current; }
 
   void covering(bool begins) override { solve_covered(begins); }
-
-  void closed() override { end_solve_keeping(); }
 
  private:
   // The cipher letter under a cell of the tally box or of the quote, or -1.

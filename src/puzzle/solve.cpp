@@ -54,13 +54,13 @@ void clear_all() {
   count_abc();
 }
 
-void re_edit(SolvingAid& aid) {
+void re_edit(SolvingAid& aid, const cryptoquote::Assignments& before) {
   clear_all();
   aid.covering(true);
   enter_quote();
   aid.covering(false);
   show_solving_screen();
-  aid.edited();
+  aid.edited(before);
 }
 
 // A jump, then on in the direction of `step` to a tallied letter; a quote left without letters
@@ -96,7 +96,11 @@ int solve_quote() {
 
   for (;;) {
     aid.waiting(current);
-    const int key = v_getch();
+    const int key = aid.next_key(current);
+    if (key == SolvingAid::kActed) {
+      show(aid);
+      continue;
+    }
     const cryptoquote::Assignments before = the_puzzle.assignments();
     switch (key) {
       case bios::kEsc:
@@ -123,7 +127,7 @@ int solve_quote() {
         aid.saved(before);
         break;
       case bios::kF10:
-        re_edit(aid);
+        re_edit(aid, before);
         break;
       case bios::kDown:
         current = the_puzzle.next_tallied(current, 1);
