@@ -63,6 +63,47 @@ std::vector<std::string> analysis_lines();
 // back as it was, and the caller puts the cursor back.
 void show_analysis();
 
+// The cipher words of the quote as typed, in order, apostrophes kept ("dpo'u").
+std::vector<std::string> cipher_words();
+// Whether the quote is five-letter groups (four words or more, all but the last five letters
+// long, no apostrophe):
+// text without word divisions, analysed as one run of letters.
+bool is_patristocrat();
+const char* analysis_title();
+
+// --- Pattern words ---------------------------------------------------------------------------
+
+namespace words {
+class WordList;
+}
+// The word list of the pattern words, read from words::kDefaultPath or the path set here (tests).
+void set_word_list_path(std::string path);
+words::WordList& word_list();
+void forget_word_list();
+// Pages of `rows` lines of at most `width`: each distinct cipher word, longest first, with its
+// letter pattern; with a list, the number of its words that fit the pattern and the assignments,
+// and those words on the lines after when there are at most twenty. Without a list the first
+// lines say how to install one.
+std::vector<std::vector<std::string>> pattern_pages(const std::vector<std::string>& cipher,
+                                                    const Assignments& letters,
+                                                    const words::WordList* list, std::size_t rows,
+                                                    std::size_t width);
+
+// --- The key window --------------------------------------------------------------------------
+
+// Letters in adjacent places that follow one another in the alphabet (z before a).
+struct LetterRun {
+  int start = 0;
+  std::string letters;  // empty when no two adjacent places make a run
+};
+// The longest run in a line of places, a space where nothing stands; the leftmost of equals.
+LetterRun longest_run(std::string_view line);
+// The lines of the key window: the plaintext alphabet with the cipher letter under each
+// capital, the cipher alphabet with the capital under each letter, and their longest runs.
+std::vector<std::string> key_window_lines(const Assignments& letters);
+// The key window over the quote until a key is pressed; the screen beneath comes back.
+void show_key_window(const Assignments& letters);
+
 // --- The solve file --------------------------------------------------------------------------
 
 // What a solve file holds.
@@ -127,3 +168,6 @@ void keep_solve_now() noexcept;
 void solve_covered(bool begins);
 // Leaving the solving screen: the solve kept, the notice closed.
 void end_solve_keeping();
+
+// The assist mode's own state on the solving screen (the notice) back to its start.
+void reset_assist_aid();

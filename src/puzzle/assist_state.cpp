@@ -12,6 +12,8 @@ void reset_assist() {
   assist_mode = false;
   the_puzzle.clear_history();
   assist_detail::reset_resume();
+  reset_assist_aid();
+  forget_word_list();
 }
 
 Assignments current_assignments() { return the_puzzle.assignments(); }

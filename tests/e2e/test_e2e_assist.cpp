@@ -1,5 +1,5 @@
-// The assist mode in the terminal: the highlight, the analysis window, and a solve killed from
-// outside that /R takes up again.
+// The assist mode in the terminal: the highlight, the analysis window, End and the key window,
+// and a solve killed from outside that /R takes up again.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -95,6 +95,37 @@ TEST(Assist, HighlightFollowsTheCursorAndF2RestoresTheScreen) {
   })) << term.screen_text();
   EXPECT_EQ(term.screen_text().find("uryyb"), std::string::npos) << "the quote is covered";
   term.unichar('q');  // any key, and only closes the window
+  ASSERT_TRUE(term.wait_for([&] { return look(term) == before; })) << term.screen_text();
+
+  term.key(VTERM_KEY_ESCAPE);
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 0) << status;
+}
+
+// End goes to the next letter without one, and F4 shows the key, gone again at any key.
+TEST(Assist, EndAndTheKeyWindow) {
+  Session s;
+  PtyTerminal term(s.launch({"/A"}));
+  ASSERT_TRUE(to_solving(term, "uryyb jbeyq")) << term.screen_text();
+  term.unichar('o');  // b := O
+  term.key(VTERM_KEY_END);
+  ASSERT_TRUE(term.wait_for([&] { return term.cursor() == assignment_cell('e'); }))
+      << term.screen_text();
+  term.unichar('l');  // e := L
+  term.key(VTERM_KEY_END);
+  ASSERT_TRUE(term.wait_for([&] { return term.cursor() == assignment_cell('j'); }));
+  term.unichar('w');  // j := W
+  ASSERT_TRUE(term.wait_text(6, 8, "uryyO WOLyq"));
+
+  const std::string before = look(term);
+  term.function_key(4);
+  ASSERT_TRUE(term.wait_for([&] {
+    const std::string t = term.screen_text();
+    return t.find("< The key >") != std::string::npos &&
+           t.find("Cipher              e  b       j") != std::string::npos &&
+           t.find("Plain     O  L    W") != std::string::npos;
+  })) << term.screen_text();
+  term.key(VTERM_KEY_ENTER);
   ASSERT_TRUE(term.wait_for([&] { return look(term) == before; })) << term.screen_text();
 
   term.key(VTERM_KEY_ESCAPE);
