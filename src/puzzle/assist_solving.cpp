@@ -73,6 +73,7 @@ class AssistMode final : public SolvingAid {
   // assign; '/' and any other key is that key.
   int next_key(int& current) override {
     for (bool slash = false;;) {
+      if (slash) hold_notice();  // the letter after / may be long in coming
       const pc::Input input = kit::read_input();
       if (input.kind == pc::Input::Kind::kMouse && mouse(input.mouse, current)) return kActed;
       if (!input.is_key()) continue;
@@ -94,11 +95,9 @@ class AssistMode final : public SolvingAid {
       save_solve_when_waiting(current);
       return;
     }
-    // The notice stays its time, or until the next key comes: one wait for either.
     pc::present();
     save_solve_when_waiting(current);
-    if (!kit::input_waiting()) pc::wait_for_tick(notice_end_, true);
-    if (pc::tick_count() >= notice_end_) end_notice();
+    hold_notice();
   }
 
   bool key(int key, int& current) override {
@@ -196,6 +195,13 @@ class AssistMode final : public SolvingAid {
  private:
   void go_to(int letter, int& current) const {
     if (abcs[letter] != 0) current = letter;
+  }
+
+  // The notice stays its time, or until the next key comes: one wait for either.
+  void hold_notice() {
+    if (!notice_) return;
+    if (!kit::input_waiting()) pc::wait_for_tick(notice_end_, true);
+    if (pc::tick_count() >= notice_end_) end_notice();
   }
 
   void end_notice() {

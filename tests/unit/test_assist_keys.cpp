@@ -185,6 +185,21 @@ TEST_F(AssistTest, TheNoticeGoesWhenNoKeyComesInItsTime) {
                                              " E moved from m to w. Backspace undoes it.", plain}));
 }
 
+TEST_F(AssistTest, TheNoticeGoesInItsTimeWhileSlashWaitsForItsLetter) {
+  open_screens();
+  set_quote(0, "mw wm");
+  console.push({'e', kEnd, 'e', kSlash});
+  const std::string plain = " Press ESC to end, HOME to Solve another. ";
+  char at = 0;
+  console.on_key_wait = [&](const pc::ScreenMemory& s) {
+    at = cursor_letter(s);
+    // The letter after / comes only once the hint is back.
+    if (console.keys_left() == 0 && hint_line(s) == plain) console.push({'m', kEsc});
+  };
+  solve_quote();
+  EXPECT_EQ(at, 'm');
+}
+
 TEST_F(AssistTest, ThePlainModeTellsNothing) {
   assist_mode = false;
   open_screens();
