@@ -1,0 +1,236 @@
+// The page around the program: its options from the address, the bridge its console calls
+// (Module.page), the settings, the end of a run and failures.
+'use strict';
+
+(() => {
+  const { Screen, COLS, ROWS } = window.KorvanexScreen;
+  const $ = (id) => document.getElementById(id);
+  const params = new URLSearchParams(location.search);
+
+  // The DOS arguments the address asks for: ?help (the opening titles and help screen, which
+  // the program takes only as the first argument), ?m, ?a, ?r and ?q=NAME.
+  function argumentsFor(p) {
+    const args = [];
+    if (p.has('help')) args.push('/?');
+    if (p.has('m')) args.push('/M');
+    if (p.has('a')) args.push('/A');
+    if (p.has('r')) args.push('/R');
+    if (p.get('q')) args.push('/Q=' + p.get('q'));
+    return args;
+  }
+
+  function addressFor(options) {
+    const p = new URLSearchParams();
+    for (const flag of ['help', 'm', 'a', 'r']) if (options[flag]) p.set(flag, '');
+    if (options.q) p.set('q', options.q);
+    const query = p.toString().replace(/=(?=&|$)/g, '');
+    return location.pathname + (query ? '?' + query : '');
+  }
+  const startRun = (options) => { location.assign(addressFor(options)); };
+  const startAgain = () => { location.reload(); };
+
+  // --- Messages --------------------------------------------------------------------------------
+  const notice = $('notice');
+  function report(text) {
+    notice.textContent = text;
+    notice.hidden = text === '';
+  }
+  function showEnd(title, detail) {
+    $('end-title').textContent = title;
+    $('end-detail').textContent = detail;
+    $('end').hidden = false;
+    $('screen-frame').classList.add('ended');
+    $('start-again').focus();
+  }
+  let failed = false;
+  function fail(what) {
+    if (failed) return;
+    failed = true;
+    showEnd('KORVANEX stopped with a failure.', String(what));
+  }
+  window.addEventListener('error', (e) => fail(e.message || e.error));
+  window.addEventListener('unhandledrejection', (e) => fail(e.reason && e.reason.message ? e.reason.message : e.reason));
+  $('start-again').addEventListener('click', startAgain);
+
+  // --- Screen ----------------------------------------------------------------------------------
+  const frame = $('screen-frame');
+  let screen = null;
+  function fit() {
+    if (!screen) return;
+    const box = $('screen-area').getBoundingClientRect();
+    const aspect = 720 / 400;  // the VGA text mode's pixels, square
+    let width = box.width;
+    let height = width / aspect;
+    const maxHeight = Math.max(200, window.innerHeight - $('screen-area').offsetTop - 90);
+    if (height > maxHeight) { height = maxHeight; width = height * aspect; }
+    screen.resize(Math.floor(width), Math.floor(height));
+  }
+  window.addEventListener('resize', fit);
+  if (window.matchMedia) {
+    // A change of zoom changes the device pixel ratio: the canvas is made anew for it.
+    const watchRatio = () => {
+      const query = window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+      query.addEventListener('change', () => { fit(); watchRatio(); }, { once: true });
+    };
+    watchRatio();
+  }
+
+  // --- Bell ------------------------------------------------------------------------------------
+  let audio = null;
+  function startAudio() {
+    if (audio || !window.AudioContext) return;
+    try { audio = new AudioContext(); } catch (e) { audio = null; }
+  }
+  function flashBorder() {
+    frame.classList.remove('flash');
+    void frame.offsetWidth;
+    frame.classList.add('flash');
+  }
+  function bell() {
+    if (!audio || audio.state !== 'running') { flashBorder(); return; }
+    const osc = audio.createOscillator();
+    const gain = audio.createGain();
+    osc.frequency.value = 800;
+    gain.gain.value = 0.1;
+    osc.connect(gain).connect(audio.destination);
+    osc.start();
+    osc.stop(audio.currentTime + 0.12);
+  }
+
+  // --- Storage and files -----------------------------------------------------------------------
+  const storage = new window.KorvanexStorage.Storage({ report, changed: () => refreshFiles() });
+  function refreshFiles() {
+    if (!window.Module.calledRun) return;
+    // Called directly, not through ccall, which waits for a suspended program to go on.
+    const listing = window.Module.UTF8ToString(window.Module._korvanex_list_quote_files());
+    window.KorvanexStorage.renderFileList($('files'), listing, storage, { onDelete: () => refreshFiles() });
+  }
+  $('upload').addEventListener('change', async (e) => {
+    const file = e.target.files[0];
+    e.target.value = '';
+    if (!file) return;
+    const name = file.name.replace(/[\/\\]/g, '_');
+    if (storage.exists(name) && !window.confirm(`Replace the stored ${name} with the one from your computer?`)) return;
+    try {
+      storage.write(name, new Uint8Array(await file.arrayBuffer()));
+    } catch (err) {
+      report(`${name} cannot be stored (${err.message || err}).`);
+      return;
+    }
+    await whenSynced();
+    startRun({ ...currentOptions(), q: name, r: false, help: false });
+  });
+  function whenSynced() {
+    return new Promise((resolve) => {
+      const check = () => (storage.dirty || storage.syncing ? setTimeout(check, 20) : resolve());
+      check();
+    });
+  }
+
+  // --- Settings --------------------------------------------------------------------------------
+  function currentOptions() {
+    return { m: params.has('m'), a: params.has('a'), r: params.has('r'), help: params.has('help'), q: params.get('q') || '' };
+  }
+  const settings = $('settings');
+  for (const [flag, value] of Object.entries(currentOptions())) {
+    const field = settings.elements[flag];
+    if (field.type === 'checkbox') field.checked = value; else field.value = value;
+  }
+  settings.addEventListener('submit', (e) => {
+    e.preventDefault();
+    const f = settings.elements;
+    startRun({ m: f.m.checked, a: f.a.checked, r: f.r.checked, help: f.help.checked, q: f.q.value.trim() });
+  });
+
+  // --- The console's bridge --------------------------------------------------------------------
+  const events = [];
+  let wake = null;
+  let pendingText = null;
+  function send(event) {
+    if (failed || ended) return;
+    events.push(event);
+    if (wake) wake();
+  }
+  let ended = false;
+  const midnight = new Date();
+  midnight.setHours(0, 0, 0, 0);
+  const clockBase = Date.now() - midnight.getTime() - performance.now();
+  const output = $('output');
+
+  const page = {
+    start() { frame.classList.add('running'); },
+    present(cells, row, col, visible, start, end, mode, border) {
+      storage.syncIfDirty();
+      screen.update(cells.slice(), { row, col, visible: visible !== 0, start, end }, mode);
+      frame.style.setProperty('--border', window.KorvanexScreen.VGA[border & 15]);
+      frame.classList.toggle('mono', mode === 7);
+      page.presents++;
+    },
+    presents: 0,
+    nextEvent(heap, at) {
+      const e = events.shift();
+      if (!e) return 0;
+      if (e.paste !== undefined) {
+        pendingText = new TextEncoder().encode(e.paste.replace(/\x1b/g, ''));
+        heap[at] = pendingText.length;
+        return 2;
+      }
+      heap[at] = e.key;
+      heap[at + 1] = e.value;
+      heap[at + 2] = e.mods;
+      return 1;
+    },
+    takeText(heap, at, length) {
+      heap.set(pendingText.subarray(0, length), at);
+      pendingText = null;
+    },
+    // Until an event comes, or `ms` passes (never, when negative). No timer runs without a deadline.
+    wait(ms) {
+      storage.syncIfDirty();
+      if (events.length) return Promise.resolve();
+      return new Promise((resolve) => {
+        let timer = null;
+        wake = () => { wake = null; if (timer !== null) clearTimeout(timer); resolve(); };
+        if (ms >= 0) timer = setTimeout(wake, ms);
+      });
+    },
+    sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); },
+    nowMs() { return clockBase + performance.now(); },
+    bell,
+    print(text, isError) {
+      output.hidden = false;
+      output.textContent += text;
+      if (isError) output.classList.add('error');
+    },
+    clearPrint() { output.textContent = ''; },
+    ended(status) {
+      ended = true;
+      storage.syncIfDirty();
+      showEnd('KORVANEX has ended.', status === 0 ? 'Your quote files stay stored in this browser.'
+        : `It ended with status ${status}. Your quote files stay stored in this browser.`);
+      refreshFiles();
+    },
+    failed: fail,
+  };
+
+  window.Module = {
+    arguments: argumentsFor(params),
+    page,
+    preRun: [() => {
+      /* global FS, IDBFS, ENV, addRunDependency, removeRunDependency */
+      storage.mount(FS, IDBFS, ENV, addRunDependency, removeRunDependency);
+    }],
+    onRuntimeInitialized() {
+      screen = new Screen($('screen'), $('cursor'), $('screen-text'),
+        (b) => window.Module._korvanex_cp437_glyph(b));
+      fit();
+      window.KorvanexKeys.attachInput({ sink: $('keyboard-sink'), buttonRow: $('keys'), send, onFirstKey: startAudio });
+      frame.addEventListener('pointerdown', () => $('keyboard-sink').focus({ preventScroll: true }));
+    },
+    postRun: [() => refreshFiles()],
+    print: (text) => page.print(text + '\n', 0),
+    printErr: (text) => console.warn(text),
+    onAbort: (what) => fail(what || 'the program aborted'),
+  };
+  window.korvanexPage = { page, send, screenText: () => (screen ? screen.text() : ''), cells: () => screen && screen.cells, refreshFiles, COLS, ROWS };
+})();
