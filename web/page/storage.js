@@ -31,7 +31,10 @@ class Storage {
 
   // Any file written, renamed or removed below the directory makes the storage due a sync.
   watchWrites(FS) {
-    const mark = (path) => { if (String(path).startsWith(DIR) || !String(path).startsWith('/')) this.dirty = true; };
+    const mark = (path) => {
+      const p = String(path);
+      if (p !== '' && (p.startsWith(DIR) || !p.startsWith('/'))) this.dirty = true;
+    };
     const wrap = (name, pathOf) => {
       const original = FS[name];
       FS[name] = (...args) => { const result = original.apply(FS, args); mark(pathOf(args, result)); return result; };
