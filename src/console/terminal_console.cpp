@@ -88,7 +88,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string& error) {
   impl.utf8 = utf8;
   impl.clock_at_open = local_time_of_day();
   impl.monotonic_at_open = impl.monotonic();
-  term_signals::install(impl.info.restore + std::string(kPasteOff), modes);
+  term_signals::install(impl.info.restore + std::string(kMouseOff) + std::string(kPasteOff), modes);
   return console;
 }
 
@@ -168,5 +168,7 @@ void TerminalConsole::clear_plain() {
 }
 
 bool TerminalConsole::has_colours() const { return impl_->depth != ColourDepth::kMono; }
+
+void TerminalConsole::set_mouse_reporting(bool on) { impl_->set_mouse_reporting(on); }
 
 }  // namespace console

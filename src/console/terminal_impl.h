@@ -46,6 +46,9 @@ void set_input_modes(const termios& modes);
 // Bracketed paste: on while the program runs.
 constexpr std::string_view kPasteOn = "\033[?2004h";
 constexpr std::string_view kPasteOff = "\033[?2004l";
+// Mouse reports (presses, releases, the wheel) in the SGR form: on while the program asks.
+constexpr std::string_view kMouseOn = "\033[?1000h\033[?1006h";
+constexpr std::string_view kMouseOff = "\033[?1006l\033[?1000l";
 
 struct TerminalConsole::Impl {
   TerminalInfo info;
@@ -63,8 +66,10 @@ struct TerminalConsole::Impl {
   // program one at a time.
   std::optional<InputDecoder> decoder;
   std::deque<InputEvent> events;
-  bool lost = false;      // reading the terminal failed, or it hung up
-  std::string keypad_on;  // cursor keys as terminfo wants them, the keypad numeric
+  bool lost = false;          // reading the terminal failed, or it hung up
+  bool mouse_wanted = false;  // the program asks for mouse events
+  bool held = false;          // decoded while the queue was full, bytes left unread
+  std::string keypad_on;      // cursor keys as terminfo wants them, the keypad numeric
   std::string keypad_off;
 
   // Drawing: the screen memory last asked for, and what the terminal shows.
@@ -98,8 +103,14 @@ struct TerminalConsole::Impl {
   void start_input();
   void input_modes_on();
   void input_modes_off();
+  void set_mouse_reporting(bool on);
+  bool reading_stopped() const;  // so many keys wait that the terminal is left unread
+  void poll_terminal();
+  void take_input(short revents);  // what a poll of the terminal found
+  void decode();
   void pump();
-  void read_terminal();
+  [[noreturn]] void end_lost();
+  std::optional<pc::MouseEvent> pc_mouse(pc::MouseEvent at) const;
   bool next_key(KeyQueue& keys);
   void act_on_signals();
   void stop_here(bool whole_group);

@@ -90,6 +90,13 @@ int v_getch();
 int v_kstat();
 
 namespace kit {
+// The next key or input event (mouse, paste), for screens that act on events; v_getch skips
+// them. Waits as v_getch does.
+pc::Input read_input();
+// Whether a key or an input event waits; never blocks.
+bool input_waiting();
+// Mouse events come only while asked for.
+void set_mouse_reporting(bool on);
 // The monochrome rendering of a colour attribute (applied by the kit when wns_mtflg is 7).
 int mono_attribute(int atrib);
 // Open windows, back to front (for tests).

@@ -63,3 +63,9 @@ int v_sctype(int type, int start, int end) {
 int v_getch() { return pc::read_key(); }
 
 int v_kstat() { return pc::key_waiting() ? 1 : 0; }
+
+pc::Input kit::read_input() { return pc::read_input(); }
+
+bool kit::input_waiting() { return pc::input_waiting(); }
+
+void kit::set_mouse_reporting(bool on) { pc::set_mouse_reporting(on); }

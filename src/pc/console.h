@@ -4,19 +4,16 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string_view>
 
+#include "pc/input.h"
 #include "pc/screen.h"
 
 namespace pc {
 
 // Time since local midnight, as the console's clock tells it.
 using Nanos = std::chrono::nanoseconds;
-
-// Key codes are 16-bit BIOS codes: scan code high, character low.
-using KeyQueue = std::deque<std::uint16_t>;
 
 class Console {
  public:
@@ -31,10 +28,13 @@ class Console {
   // Show one frame of an animation, paced so a person sees it.
   virtual void present_frame(const ScreenMemory& screen) = 0;
 
-  // Append keys that are already available, without blocking.
+  // Append keys (and input events) that are already available, without blocking.
   virtual void poll_keys(KeyQueue& keys) = 0;
-  // Block until at least one key has been appended, or until `deadline` (if given) passes.
+  // Block until at least one key or event has been appended, or until `deadline` (if given)
+  // passes.
   virtual void wait_keys(KeyQueue& keys, std::optional<Nanos> deadline) = 0;
+  // Mouse events are reported only while the program asks for them; off at the start.
+  virtual void set_mouse_reporting(bool on) = 0;
 
   virtual Nanos now() = 0;
   virtual void bell() = 0;

@@ -30,10 +30,17 @@ void present();
 void present_frame();
 
 // --- Keyboard (BIOS service 16h) -------------------------------------------------------------
-// Whether a key is waiting; never blocks.
+// Whether a key is waiting; never blocks. Input events before it are dropped.
 bool key_waiting();
-// The next key, waiting for one. Screen memory is shown before the wait.
+// The next key, waiting for one; input events on the way are dropped. Screen memory is shown
+// before the wait.
 std::uint16_t read_key();
+// Whether a key or an input event is waiting; never blocks.
+bool input_waiting();
+// The next key or input event (mouse, paste), waiting for one, as read_key does.
+Input read_input();
+// Asks the console for mouse events (off until asked).
+void set_mouse_reporting(bool on);
 // Runs `task` once, after the screen is shown, when the next read_key has to wait for a key; a
 // key that is already there drops it. For work that should not delay what the person sees.
 void before_next_wait(void (*task)());

@@ -363,6 +363,42 @@ TEST_F(KitTest, CursorFollowsTheOutputPositionWhileTracking) {
   EXPECT_EQ(cursor(), std::make_pair(23, 27));
 }
 
+// --- Keys and input events ------------------------------------------------------------------
+
+TEST_F(KitTest, KeyReadsSkipInputEventsWhichInputReadsSeeInArrivalOrder) {
+  using Input = pc::Input;
+  constexpr std::uint16_t kA = 0x1E61;  // a
+  const pc::MouseEvent click{pc::MouseEvent::Action::kPress, pc::MouseEvent::Button::kLeft, 24, 79};
+  const pc::MouseEvent wheel{pc::MouseEvent::Action::kWheelDown, pc::MouseEvent::Button::kNone, 3,
+                             0};
+  auto script = [&] {
+    console.push_mouse(click);
+    console.push(bios::kUp);
+    console.push_paste("a");
+    console.push_mouse(wheel);
+  };
+
+  script();  // reporting off: the mouse events never arrive
+  std::vector<Input> seen;
+  while (kit::input_waiting()) seen.push_back(kit::read_input());
+  EXPECT_EQ(seen, (std::vector<Input>{bios::kUp, Input::paste_start(), kA, Input::paste_end()}));
+
+  kit::set_mouse_reporting(true);
+  EXPECT_TRUE(console.mouse_reporting());
+  script();
+  seen.clear();
+  while (kit::input_waiting()) seen.push_back(kit::read_input());
+  EXPECT_EQ(seen, (std::vector<Input>{Input::mouse_event(click), bios::kUp, Input::paste_start(),
+                                      kA, Input::paste_end(), Input::mouse_event(wheel)}));
+
+  script();
+  EXPECT_EQ(v_getch(), bios::kUp);
+  EXPECT_EQ(v_getch(), kA);
+  EXPECT_FALSE(v_kstat()) << "only events are left, and a key poll drops them";
+  EXPECT_EQ(console.keys_left(), 0u);
+  EXPECT_THROW(v_getch(), console::ScriptExhausted);
+}
+
 // --- The text field ------------------------------------------------------------------------
 
 class FieldTest : public KitTest {
@@ -439,6 +475,50 @@ TEST_F(FieldTest, EndKeys) {
         << std::hex << key;
     EXPECT_EQ(result(), "zb  ");
   }
+}
+
+// A paste types its first line, as far as the field reaches, and nothing else: its other lines
+// would reach the screen behind the field as keys.
+TEST_F(FieldTest, PasteTypesItsFirstLineOnly) {
+  struct Case {
+    const char* name;
+    const char* initial;
+    int len;
+    std::vector<std::uint16_t> before;  // typed before the paste
+    std::string paste;
+    std::vector<std::uint16_t> after;  // typed after it
+    const char* expected;
+  };
+  const auto x = static_cast<std::uint16_t>('x');
+  const Case cases[] = {
+      {"later lines dropped", "", 8, {}, "one\rtwo\rthree", {}, "one     "},
+      {"as far as the field reaches", "", 5, {}, "abcdefgh\rij", {}, "abcde"},
+      {"from the cursor, which typing then goes on from",
+       "12345",
+       5,
+       {bios::kRight},
+       "ab",
+       {x},
+       "1abx5"},
+      {"ending keys and controls in it do nothing", "", 6, {}, "a\tb\x1B\bc", {}, "abc   "},
+      {"an empty first line types nothing", "keep", 4, {}, "\rlater", {}, "keep"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto key : c.before) console.push(key);
+    console.push_paste(c.paste);
+    for (auto key : c.after) console.push(key);
+    console.push(bios::kEnter);
+    EXPECT_EQ(run(c.initial, c.len, {}), bios::kEnter);
+    EXPECT_EQ(result(), c.expected);
+    EXPECT_EQ(console.keys_left(), 0u) << "nothing left for the screen behind";
+  }
+  // A second paste types its own first line.
+  console.push_paste("ab\rcd");
+  console.push_paste("ef");
+  console.push(bios::kEnter);
+  EXPECT_EQ(run("", 6, {}), bios::kEnter);
+  EXPECT_EQ(result(), "abef  ");
 }
 
 TEST_F(FieldTest, ShowsTheFieldWithItsFillAndTheCursorOnIt) {
