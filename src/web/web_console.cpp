@@ -21,6 +21,7 @@ EM_JS(void, web_take_text, (char* buffer, int length),
       { Module.page.takeText(HEAPU8, buffer, length); });
 EM_ASYNC_JS(void, web_wait, (double ms), { await Module.page.wait(ms); });
 EM_ASYNC_JS(void, web_sleep, (double ms), { await Module.page.sleep(ms); });
+EM_JS(void, web_mouse_reporting, (int on), { Module.page.mouseReporting(on !== 0); });
 EM_JS(double, web_now_ms, (), { return Module.page.nowMs(); });
 EM_JS(void, web_bell, (), { Module.page.bell(); });
 EM_JS(void, web_print, (const char* text, int length, int is_error),
@@ -39,6 +40,7 @@ enum EventKind : int {
   kNoEvent = 0,
   kKeyEvent = 1,    // a key as TermInput: TermKey, character or function number, modifiers
   kPasteEvent = 2,  // pasted text of this many UTF-8 bytes, taken with web_take_text
+  kMouseEvent = 3,  // a mouse report: action, button, row and column of the PC cell
 };
 
 constexpr double kFrameMs = 16;
@@ -87,8 +89,19 @@ void WebConsole::poll_keys(pc::KeyQueue& keys) {
       paste_decoder_.feed("\033[200~" + text + "\033[201~", at);
       std::deque<console::InputEvent> decoded;
       paste_decoder_.decode(at, decoded);
-      for (const auto& e : decoded)
-        if (e.kind == console::InputEvent::Kind::kKey) keys.push_back(e.code);
+      for (const auto& e : decoded) {
+        using Kind = console::InputEvent::Kind;
+        if (e.kind == Kind::kKey) keys.push_back(e.code);
+        if (e.kind == Kind::kPasteStart) keys.push_back(pc::Input::paste_start());
+        if (e.kind == Kind::kPasteEnd) keys.push_back(pc::Input::paste_end());
+      }
+    } else if (kind == kMouseEvent) {
+      pc::MouseEvent m;
+      m.action = static_cast<pc::MouseEvent::Action>(event[0]);
+      m.button = static_cast<pc::MouseEvent::Button>(event[1]);
+      m.row = event[2];
+      m.col = event[3];
+      keys.push_back(pc::Input::mouse_event(m));
     }
   }
 }
@@ -106,6 +119,8 @@ void WebConsole::wait_keys(pc::KeyQueue& keys, std::optional<pc::Nanos> deadline
     web_wait(ms);
   }
 }
+
+void WebConsole::set_mouse_reporting(bool on) { web_mouse_reporting(on ? 1 : 0); }
 
 pc::Nanos WebConsole::now() {
   return std::chrono::duration_cast<pc::Nanos>(std::chrono::duration<double, std::milli>(web_now_ms()));

@@ -16,6 +16,7 @@ class WebConsole final : public pc::Console {
   void present_frame(const pc::ScreenMemory& screen) override;
   void poll_keys(pc::KeyQueue& keys) override;
   void wait_keys(pc::KeyQueue& keys, std::optional<pc::Nanos> deadline) override;
+  void set_mouse_reporting(bool on) override;
   pc::Nanos now() override;
   void bell() override;
   void write_stdout(std::string_view text) override;

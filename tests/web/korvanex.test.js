@@ -283,7 +283,7 @@ describe('files', () => {
 });
 
 describe('options and the end', () => {
-  test('?a: the highlight follows the current letter, F2 analyses and gives the screen back', async () => {
+  test('?a: the highlight follows the current letter, F2 analyses and gives the screen back', async (t) => {
     await withPage('?a', async (page) => {
       await toSolving(page, 'uryyb jbeyq');
       const marks = async () => {
@@ -298,6 +298,17 @@ describe('options and the end', () => {
       await waitMarks('....H..H...');
       await page.keyboard.press('ArrowDown');
       await waitMarks('........H..');
+      // A click on a quote letter selects its cipher letter, once the program asks for the mouse.
+      if (await page.evaluate(() => window.korvanexPage.mouseReporting())) {
+        const cell = await page.evaluate(() => {
+          const r = document.getElementById('screen').getBoundingClientRect();
+          return { x: r.left + (8 + 1.5) * r.width / 80, y: r.top + 6.5 * r.height / 25 };
+        });
+        await page.mouse.click(cell.x, cell.y);  // the r of uryyb
+        await waitMarks('.H.........');
+      } else {
+        t.diagnostic('the program does not take the mouse yet: no click tried');
+      }
       const before = await h.screenText(page);
       await page.keyboard.press('F2');
       await h.waitForText(page, 'Analysis of the cipher text');

@@ -152,6 +152,17 @@
     if (wake) wake();
   }
   let ended = false;
+  let mouseOn = false;
+  // A mouse report as the console takes it: action (press, release, wheel up, wheel down),
+  // button (none, left, middle, right), and the PC cell.
+  function sendMouse(e, action) {
+    if (!mouseOn || !screen) return;
+    const box = $('screen').getBoundingClientRect();
+    const cell = screen.cellAt(e.clientX - box.left, e.clientY - box.top);
+    if (!cell) return;
+    const button = action >= 2 ? 0 : [1, 2, 3][e.button] || 0;
+    send({ mouse: Int32Array.of(action, button, cell.row, cell.col) });
+  }
   const midnight = new Date();
   midnight.setHours(0, 0, 0, 0);
   const clockBase = Date.now() - midnight.getTime() - performance.now();
@@ -165,11 +176,18 @@
       frame.style.setProperty('--border', window.KorvanexScreen.VGA[border & 15]);
       frame.classList.toggle('mono', mode === 7);
       page.presents++;
+      // The benchmark's probe: when the frame that shows this screen has been painted.
+      const probe = window.korvanexPaintProbe;
+      if (probe) requestAnimationFrame(() => probe.afterPaint(performance.now()));
     },
     presents: 0,
     nextEvent(heap, at) {
       const e = events.shift();
       if (!e) return 0;
+      if (e.mouse) {
+        heap.set(e.mouse, at);
+        return 3;
+      }
       if (e.paste !== undefined) {
         pendingText = new TextEncoder().encode(e.paste.replace(/\x1b/g, ''));
         heap[at] = pendingText.length;
@@ -194,6 +212,8 @@
         if (ms >= 0) timer = setTimeout(wake, ms);
       });
     },
+    // While the program asks for the mouse, presses and releases on the screen reach it.
+    mouseReporting(on) { mouseOn = on; },
     sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); },
     nowMs() { return clockBase + performance.now(); },
     bell,
@@ -226,11 +246,19 @@
       fit();
       window.KorvanexKeys.attachInput({ sink: $('keyboard-sink'), buttonRow: $('keys'), send, onFirstKey: startAudio });
       frame.addEventListener('pointerdown', () => $('keyboard-sink').focus({ preventScroll: true }));
+      const canvas = $('screen');
+      canvas.addEventListener('pointerdown', (e) => sendMouse(e, 0));
+      canvas.addEventListener('pointerup', (e) => sendMouse(e, 1));
+      canvas.addEventListener('wheel', (e) => {
+        if (!mouseOn || e.deltaY === 0) return;
+        e.preventDefault();
+        sendMouse(e, e.deltaY < 0 ? 2 : 3);
+      }, { passive: false });
     },
     postRun: [() => refreshFiles()],
     print: (text) => page.print(text + '\n', 0),
     printErr: (text) => console.warn(text),
     onAbort: (what) => fail(what || 'the program aborted'),
   };
-  window.korvanexPage = { page, send, screenText: () => (screen ? screen.text() : ''), cells: () => screen && screen.cells, refreshFiles, COLS, ROWS };
+  window.korvanexPage = { page, send, mouseReporting: () => mouseOn, screenText: () => (screen ? screen.text() : ''), cells: () => screen && screen.cells, refreshFiles, COLS, ROWS };
 })();
