@@ -261,6 +261,39 @@ describe('files', () => {
     });
   });
 
+  test('the assist mode\'s solve file outlives the tab: ?r resumes it', async () => {
+    await withPage('?a', async (page, context) => {
+      await toSolving(page, 'uryyb jbeyq');
+      await page.keyboard.press('o');  // b := O
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('l');  // e := L
+      await h.waitForText(page, 'uryyO jOLyq');
+      // Closed without ending the run, once the storage has the solve.
+      await page.waitForFunction(() => !window.korvanexPage.storageBusy());
+      await page.close();
+      const resumed = await h.open(context, server.url, '?r');
+      await h.waitForText(resumed, SOLVING);
+      assert.equal(await quoteLine(resumed, 11), 'uryyO jOLyq');
+      assert.deepEqual(resumed.errors, []);
+    });
+  });
+
+  test('a storage that refuses a write says so on the page', async () => {
+    await withPage('', async (page) => {
+      await toSolving(page, 'ab');
+      await page.evaluate(() => {
+        /* global IDBFS */
+        IDBFS.getDB = (name, callback) => callback(new DOMException('The quota has been exceeded.', 'QuotaExceededError'));
+      });
+      await page.keyboard.press('F7');
+      await h.waitForText(page, 'Enter Description');
+      await page.keyboard.press('Enter');
+      await h.waitForText(page, 'SAVED!');
+      await page.waitForSelector('#notice:not([hidden])');
+      assert.match(await page.textContent('#notice'), /refused.*quota/i);
+    });
+  });
+
   test('a quote file from the computer is stored and loaded as /Q= loads it', async () => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'korvanex-web-'));
     const file = path.join(dir, 'KORVANEX.007');

@@ -51,6 +51,8 @@
   window.addEventListener('error', (e) => fail(e.message || e.error));
   window.addEventListener('unhandledrejection', (e) => fail(e.reason && e.reason.message ? e.reason.message : e.reason));
   $('start-again').addEventListener('click', startAgain);
+  // A tab closed just after a save: the write-through is started, if it is not on its way yet.
+  window.addEventListener('pagehide', () => storage.syncIfDirty());
 
   // --- Screen ----------------------------------------------------------------------------------
   const frame = $('screen-frame');
@@ -260,5 +262,5 @@
     printErr: (text) => console.warn(text),
     onAbort: (what) => fail(what || 'the program aborted'),
   };
-  window.korvanexPage = { page, send, mouseReporting: () => mouseOn, screenText: () => (screen ? screen.text() : ''), cells: () => screen && screen.cells, refreshFiles, COLS, ROWS };
+  window.korvanexPage = { page, send, mouseReporting: () => mouseOn, storageBusy: () => storage.dirty || storage.syncing, screenText: () => (screen ? screen.text() : ''), cells: () => screen && screen.cells, refreshFiles, COLS, ROWS };
 })();
