@@ -61,19 +61,16 @@ const BUTTONS = [
 
 // Wires the page's input to `send(event)`: the document's keys while no form field has them,
 // the buttons in `buttonRow`, and `sink`, the text field that takes a touch keyboard's and an
-// input method's characters. `onFirstKey` runs at the first key (the page may start sound then).
-function attachInput({ sink, buttonRow, send, onFirstKey }) {
+// input method's characters.
+function attachInput({ sink, buttonRow, send }) {
   const inForm = (target) => target !== sink && target instanceof HTMLElement &&
     (target.closest('input, textarea, select, button, dialog, a[href]') !== null);
-  let started = false;
-  const first = () => { if (!started) { started = true; onFirstKey(); } };
 
   document.addEventListener('keydown', (e) => {
     if (inForm(e.target) || e.metaKey || e.isComposing || e.keyCode === 229) return;
     const event = eventForKeydown(e);
     if (!event) return;
     e.preventDefault();
-    first();
     send(event);
   });
   document.addEventListener('paste', (e) => {
@@ -104,7 +101,7 @@ function attachInput({ sink, buttonRow, send, onFirstKey }) {
     if (name) b.setAttribute('aria-label', name);
     // The button keeps the focus off itself, so typing goes on to the program.
     b.addEventListener('pointerdown', (e) => e.preventDefault());
-    b.addEventListener('click', () => { first(); send(event); });
+    b.addEventListener('click', () => send(event));
     buttonRow.appendChild(b);
   }
 }

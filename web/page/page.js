@@ -78,18 +78,15 @@
   }
 
   // --- Bell ------------------------------------------------------------------------------------
+  // A short tone; a flash of the border where the page may not play sound (before any key or
+  // click, or without WebAudio). The audio context is made at the first bell, not at start.
   let audio = null;
-  function startAudio() {
-    if (audio || !window.AudioContext) return;
-    try { audio = new AudioContext(); } catch (e) { audio = null; }
-  }
   function flashBorder() {
     frame.classList.remove('flash');
     void frame.offsetWidth;
     frame.classList.add('flash');
   }
-  function bell() {
-    if (!audio || audio.state !== 'running') { flashBorder(); return; }
+  function tone() {
     const osc = audio.createOscillator();
     const gain = audio.createGain();
     osc.frequency.value = 800;
@@ -97,6 +94,14 @@
     osc.connect(gain).connect(audio.destination);
     osc.start();
     osc.stop(audio.currentTime + 0.12);
+  }
+  function bell() {
+    if (!audio && window.AudioContext && navigator.userActivation && navigator.userActivation.hasBeenActive) {
+      try { audio = new AudioContext(); } catch (e) { audio = null; }
+    }
+    if (!audio) { flashBorder(); return; }
+    if (audio.state === 'running') { tone(); return; }
+    audio.resume().then(() => (audio.state === 'running' ? tone() : flashBorder()), flashBorder);
   }
 
   // --- Storage and files -----------------------------------------------------------------------
@@ -246,7 +251,7 @@
       screen = new Screen($('screen'), $('cursor'), $('screen-text'),
         (b) => window.Module._korvanex_cp437_glyph(b));
       fit();
-      window.KorvanexKeys.attachInput({ sink: $('keyboard-sink'), buttonRow: $('keys'), send, onFirstKey: startAudio });
+      window.KorvanexKeys.attachInput({ sink: $('keyboard-sink'), buttonRow: $('keys'), send });
       frame.addEventListener('pointerdown', () => $('keyboard-sink').focus({ preventScroll: true }));
       const canvas = $('screen');
       canvas.addEventListener('pointerdown', (e) => sendMouse(e, 0));
