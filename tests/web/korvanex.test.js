@@ -79,6 +79,44 @@ describe('screen', () => {
     });
   });
 
+  // Fractional device pixel ratios give cells of unequal widths, where lines would break first.
+  for (const [width, height, scale] of [[1200, 760, 1], [1000, 700, 1.5], [700, 900, 2], [1600, 500, 1.25]]) {
+    test(`at ${width} x ${height}, ${scale} device pixels a pixel: aspect kept, sharp, lines joined`, async () => {
+      await withPage('', async (page) => {
+        await entryReady(page);
+        const geometry = await page.evaluate(() => {
+          const canvas = document.getElementById('screen');
+          const box = canvas.getBoundingClientRect();
+          const ctx = canvas.getContext('2d');
+          // The frames are drawn on blue: any other colour is the line.
+          const isLine = (d, i) => !(d[i] === 0 && d[i + 1] === 0 && d[i + 2] === 0xaa);
+          const cellX = (c) => Math.round(c * canvas.width / 80);
+          const cellY = (r) => Math.round(r * canvas.height / 25);
+          // Along the title box's top (row 0, columns 1 to 78), every pixel column crosses the line;
+          // down the quote box's left side (column 6, rows 5 to 13), every pixel row does.
+          const gaps = [];
+          const top = ctx.getImageData(cellX(1), cellY(0), cellX(79) - cellX(1), cellY(1) - cellY(0));
+          for (let x = 0; x < top.width; x++) {
+            let hit = false;
+            for (let y = 0; y < top.height && !hit; y++) hit = isLine(top.data, (y * top.width + x) * 4);
+            if (!hit) gaps.push(`row 0 at x ${x + cellX(1)}`);
+          }
+          const side = ctx.getImageData(cellX(6), cellY(5), cellX(7) - cellX(6), cellY(14) - cellY(5));
+          for (let y = 0; y < side.height; y++) {
+            let hit = false;
+            for (let x = 0; x < side.width && !hit; x++) hit = isLine(side.data, (y * side.width + x) * 4);
+            if (!hit) gaps.push(`column 6 at y ${y + cellY(5)}`);
+          }
+          return { aspect: box.width / box.height, pixels: canvas.width / box.width, gaps: gaps.slice(0, 5), right: box.right };
+        });
+        assert.ok(Math.abs(geometry.aspect - 720 / 400) < 0.01, `aspect ${geometry.aspect}`);
+        assert.ok(Math.abs(geometry.pixels - scale) < 0.01, `${geometry.pixels} canvas pixels a CSS pixel`);
+        assert.ok(geometry.right <= width, 'the screen fits the window');
+        assert.deepEqual(geometry.gaps, []);
+      }, { viewport: { width, height }, deviceScaleFactor: scale });
+    });
+  }
+
   test('monochrome through the address: mode 7 in grey and black', async () => {
     await withPage('?m', async (page) => {
       await entryReady(page);
