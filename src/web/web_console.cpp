@@ -21,7 +21,7 @@ EM_JS(void, web_take_text, (char* buffer, int length),
       { Module.page.takeText(HEAPU8, buffer, length); });
 EM_ASYNC_JS(void, web_wait, (double ms), { await Module.page.wait(ms); });
 EM_ASYNC_JS(void, web_sleep, (double ms), { await Module.page.sleep(ms); });
-EM_JS(void, web_mouse_reporting, (int on), { Module.page.mouseReporting(on !== 0); });
+EM_JS(void, web_mouse_reporting, (int on), { Module.page.mouseReporting(Boolean(on)); });
 EM_JS(double, web_now_ms, (), { return Module.page.nowMs(); });
 EM_JS(void, web_bell, (), { Module.page.bell(); });
 EM_JS(void, web_print, (const char* text, int length, int is_error),
@@ -61,8 +61,8 @@ WebConsole::WebConsole() : paste_decoder_(console::KeyTable{}) {}
 void WebConsole::start() { web_start(); }
 
 void WebConsole::present(const pc::ScreenMemory& s) {
-  web_present(s.cells.data(), s.cursor_row, s.cursor_col, s.cursor_visible ? 1 : 0,
-              s.cursor_start, s.cursor_end, s.mode, s.border);
+  web_present(s.cells.data(), s.cursor_row, s.cursor_col, s.cursor_visible ? 1 : 0, s.cursor_start,
+              s.cursor_end, s.mode, s.border);
 }
 
 void WebConsole::present_frame(const pc::ScreenMemory& screen) {
@@ -78,7 +78,8 @@ void WebConsole::poll_keys(pc::KeyQueue& keys) {
       // A character code page 437 lacks but an ASCII keyboard has a look-alike for.
       if (in.key == TermKey::kChar && in.mods == 0) {
         std::string_view alike = console::ascii_look_alike(in.ch);
-        for (char c : alike) keys.push_back(console::bios_code_for_byte(static_cast<std::uint8_t>(c)));
+        for (char c : alike)
+          keys.push_back(console::bios_code_for_byte(static_cast<std::uint8_t>(c)));
         if (!alike.empty()) continue;
       }
       if (auto code = console::bios_code_for_input(in)) keys.push_back(*code);
@@ -123,7 +124,8 @@ void WebConsole::wait_keys(pc::KeyQueue& keys, std::optional<pc::Nanos> deadline
 void WebConsole::set_mouse_reporting(bool on) { web_mouse_reporting(on ? 1 : 0); }
 
 pc::Nanos WebConsole::now() {
-  return std::chrono::duration_cast<pc::Nanos>(std::chrono::duration<double, std::milli>(web_now_ms()));
+  return std::chrono::duration_cast<pc::Nanos>(
+      std::chrono::duration<double, std::milli>(web_now_ms()));
 }
 
 void WebConsole::bell() { web_bell(); }
