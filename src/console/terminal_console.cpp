@@ -88,7 +88,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string& error) {
   impl.utf8 = utf8;
   impl.clock_at_open = local_time_of_day();
   impl.monotonic_at_open = impl.monotonic();
-  term_signals::install(impl.info.restore + std::string(kMouseOff) + std::string(kPasteOff), modes);
+  impl.install_signals();
   return console;
 }
 
@@ -100,7 +100,6 @@ void TerminalConsole::start() {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  meta(stdscr, TRUE);
   typeahead(-1);  // each update is completed; present() itself waits while keys are coming
   if (impl.depth != ColourDepth::kMono) define_colour_pairs(impl.depth);
   curs_set(0);
@@ -108,11 +107,21 @@ void TerminalConsole::start() {
   // cursor move; after this each update goes out in one write.
   endwin();
   doupdate();
+  // From here a signal is left to the key wait, which can put the terminal back: the query
+  // below may wait for its answer a while.
+  term_signals::set_program_mode(true);
+  impl.ask_meta_modes();
+  impl.install_signals();  // the crash restore now puts the meta key modes back too
   // Curses never reads the terminal: the console decodes its bytes itself.
   impl.start_input();
+  impl.meta_modes_on();
   impl.started = true;
   impl.shown_valid = false;
-  term_signals::set_program_mode(true);
+}
+
+void TerminalConsole::Impl::install_signals() {
+  term_signals::install(info.restore + std::string(kMouseOff) + std::string(kPasteOff) + meta.off,
+                        saved_modes);
 }
 
 void TerminalConsole::restore() { impl_->restore(); }

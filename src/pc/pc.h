@@ -24,6 +24,9 @@ ScreenMemory& video();
 // BIOS set mode: blank screen in 0x07, cursor at 0,0, visible. The console enters program mode.
 void set_video_mode(int mode);
 int video_mode();
+// Which rows a short terminal may leave out of what is on the screen now (see SpareRows).
+void set_spare_rows(SpareRows rows);
+SpareRows spare_rows();
 // Show screen memory now (the keyboard does this itself before it waits).
 void present();
 // Show screen memory as one frame of an animation.
