@@ -220,6 +220,29 @@ describe('keys', () => {
     });
   });
 
+  test('a touch keyboard\'s letters, Backspace and Enter, which come without a keydown', async () => {
+    await withPage('', async (page) => {
+      await entryReady(page);
+      await page.tap('#screen-frame', { position: { x: 200, y: 200 } });
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard-sink');
+      await page.evaluate(() => {
+        const sink = document.getElementById('keyboard-sink');
+        const type = (inputType, data = null) => {
+          if (data) sink.value += data;
+          sink.dispatchEvent(new InputEvent('input', { inputType, data, bubbles: true }));
+        };
+        type('insertText', 'ab');
+        type('deleteContentBackward');
+        type('insertText', 'c');
+        type('insertLineBreak');
+        type('insertText', 'd');
+      });
+      await h.waitForText(page, ' d');
+      assert.equal(await quoteLine(page, 3), 'ac ');
+      assert.equal(await h.textAt(page, 7, 8, 2), 'd ');
+    }, { hasTouch: true });
+  });
+
   test('an input method\'s composed character arrives once', async () => {
     await withPage('', async (page) => {
       await entryReady(page);

@@ -80,17 +80,25 @@ function attachInput({ sink, buttonRow, send }) {
     if (text) send({ paste: text });
   });
   // Characters that reach the text field without a keydown the page took: a touch keyboard's,
-  // and an input method's once composed.
+  // and an input method's once composed. The field keeps one blank before the caret, so that a
+  // touch keyboard's Backspace has something to delete and reports it.
+  const reset = () => { sink.value = ' '; sink.setSelectionRange(1, 1); };
+  reset();
+  let composed = null;  // some browsers report a composition's text once more after its end
   sink.addEventListener('input', (e) => {
     if (e.isComposing) return;
+    const repeat = composed !== null && e.data === composed;
+    composed = null;
+    if (repeat) { reset(); return; }
     if (e.inputType === 'insertText' && e.data) for (const ch of e.data) send(charEvent(ch));
     else if (e.inputType === 'deleteContentBackward') send({ key: TermKey.backspace, value: 0, mods: 0 });
     else if (e.inputType === 'insertLineBreak') send({ key: TermKey.enter, value: 0, mods: 0 });
-    sink.value = '';
+    reset();
   });
   sink.addEventListener('compositionend', (e) => {
     for (const ch of e.data || '') send(charEvent(ch));
-    sink.value = '';
+    composed = e.data || null;
+    reset();
   });
 
   for (const [label, event, name] of BUTTONS) {

@@ -248,11 +248,15 @@
       storage.mount(FS, IDBFS, ENV, addRunDependency, removeRunDependency);
     }],
     onRuntimeInitialized() {
-      screen = new Screen($('screen'), $('cursor'), $('screen-text'),
+      screen = new Screen($('screen'), $('cursor'), $('screen-text'), $('screen-changes'),
         (b) => window.Module._korvanex_cp437_glyph(b));
       fit();
       window.KorvanexKeys.attachInput({ sink: $('keyboard-sink'), buttonRow: $('keys'), send });
-      frame.addEventListener('pointerdown', () => $('keyboard-sink').focus({ preventScroll: true }));
+      // After the click's own change of focus: the text field that a touch keyboard types into.
+      frame.addEventListener('click', (e) => {
+        if (e.target.closest('#end')) return;
+        $('keyboard-sink').focus({ preventScroll: true });
+      });
       const canvas = $('screen');
       canvas.addEventListener('pointerdown', (e) => sendMouse(e, 0));
       canvas.addEventListener('pointerup', (e) => sendMouse(e, 1));

@@ -37,12 +37,15 @@ function colourLook(attr) {
 }
 
 class Screen {
-  // `glyph(byte)` gives the character the terminal shows for a byte.
-  constructor(canvas, cursor, text, glyph) {
+  // `glyph(byte)` gives the character the terminal shows for a byte. `text` holds the whole
+  // screen as text; `changes`, a live region, the rows that changed with the last screen.
+  constructor(canvas, cursor, text, changes, glyph) {
     this.canvas = canvas;
     this.ctx = canvas.getContext('2d', { alpha: false });
     this.cursorEl = cursor;
     this.textEl = text;
+    this.changesEl = changes;
+    this.rows = [];
     this.glyphs = Array.from({ length: 256 }, (_, b) => String.fromCodePoint(glyph(b)));
     this.cells = new Uint8Array(COLS * ROWS * 2);
     for (let i = 0; i < this.cells.length; i += 2) { this.cells[i] = 32; this.cells[i + 1] = 7; }
@@ -82,7 +85,12 @@ class Screen {
     if (modeChanged) this.drawAll();
     this.cursor = cursor;
     this.placeCursor();
-    if (changed) this.textEl.textContent = this.text();
+    if (changed) {
+      const rows = this.text().split('\n');
+      this.textEl.textContent = rows.join('\n');
+      this.changesEl.textContent = rows.filter((row, r) => row !== this.rows[r] && row.trim() !== '').join('\n');
+      this.rows = rows;
+    }
     return changed;
   }
 
