@@ -85,13 +85,22 @@ class Screen {
     if (modeChanged) this.drawAll();
     this.cursor = cursor;
     this.placeCursor();
-    if (changed) {
+    if (changed) this.scheduleText();
+    return changed;
+  }
+
+  // The page's text follows once the frame with the screen is painted, so that its layout never
+  // delays that frame; a run of screens before then is one update.
+  scheduleText() {
+    if (this.textPending) return;
+    this.textPending = true;
+    requestAnimationFrame(() => setTimeout(() => {
+      this.textPending = false;
       const rows = this.text().split('\n');
       this.textEl.textContent = rows.join('\n');
       this.changesEl.textContent = rows.filter((row, r) => row !== this.rows[r] && row.trim() !== '').join('\n');
       this.rows = rows;
-    }
-    return changed;
+    }));
   }
 
   // The screen's characters, one line per row with trailing blanks dropped.
@@ -236,12 +245,13 @@ class Screen {
     const y = this.ys[c.row] * this.cssRatio;
     const w = (this.xs[c.col + 1] - this.xs[c.col]) * this.cssRatio;
     const h = (this.ys[c.row + 1] - this.ys[c.row]) * this.cssRatio;
+    // Moved by a transform and sized only when its size changes: no layout at a key.
+    const set = (property, value) => { if (el.style[property] !== value) el.style[property] = value; };
     el.hidden = false;
-    el.style.left = x + 'px';
-    el.style.top = (y + h * start / lines) + 'px';
-    el.style.width = w + 'px';
-    el.style.height = Math.max(1, h * (end + 1 - start) / lines) + 'px';
-    el.style.background = this.look(this.cells[(c.row * COLS + c.col) * 2 + 1]).fg;
+    set('transform', `translate(${x}px, ${y + h * start / lines}px)`);
+    set('width', w + 'px');
+    set('height', Math.max(1, h * (end + 1 - start) / lines) + 'px');
+    set('background', this.look(this.cells[(c.row * COLS + c.col) * 2 + 1]).fg);
   }
 }
 
