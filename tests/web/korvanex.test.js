@@ -66,6 +66,8 @@ describe('screen', () => {
       assert.equal(await h.attrAt(page, 1, 29), 0x17);
       assert.equal(await pixelAt(page, 1, 10), '#0000aa', 'blue behind the title');
       assert.equal(await pixelAt(page, 6, 20), '#0000aa', 'blue inside the quote box');
+      // The same text in the page, for screen readers and copying.
+      await page.waitForFunction((t) => document.getElementById('screen-text').textContent === t, text);
       // The cursor waits on the quote's first cell, an underline in the PC's shape.
       const cursor = await page.evaluate(() => {
         const c = document.getElementById('cursor').getBoundingClientRect();
