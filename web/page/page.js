@@ -3,7 +3,7 @@
 'use strict';
 
 (() => {
-  const { Screen, COLS, ROWS } = window.KorvanexScreen;
+  const { Screen } = window.KorvanexScreen;
   const $ = (id) => document.getElementById(id);
   const params = new URLSearchParams(location.search);
 
@@ -196,6 +196,7 @@
         return 3;
       }
       if (e.paste !== undefined) {
+        // Esc is dropped: inside the paste's markers it could only end the paste early.
         pendingText = new TextEncoder().encode(e.paste.replace(/\x1b/g, ''));
         heap[at] = pendingText.length;
         return 2;
@@ -271,5 +272,5 @@
     printErr: (text) => console.warn(text),
     onAbort: (what) => fail(what || 'the program aborted'),
   };
-  window.korvanexPage = { page, send, mouseReporting: () => mouseOn, storageBusy: () => storage.dirty || storage.syncing, screenText: () => (screen ? screen.text() : ''), cells: () => screen && screen.cells, refreshFiles, COLS, ROWS };
+  window.korvanexPage = { page, send, mouseReporting: () => mouseOn, storageBusy: () => storage.dirty || storage.syncing, screenText: () => (screen ? screen.text() : ''), cells: () => screen && screen.cells, refreshFiles };
 })();
