@@ -68,6 +68,20 @@ class Screen {
     const h = this.ys[1] - this.ys[0];
     this.font = `${Math.round(h * 0.85)}px "DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace`;
     this.drawAll();
+    this.warmGlyphs();
+  }
+
+  // Every glyph drawn once at this size while the page is idle, so that the first key to show a
+  // letter does not wait for the font to render it.
+  warmGlyphs() {
+    const later = window.requestIdleCallback || ((f) => setTimeout(f, 50));
+    later(() => {
+      const scratch = document.createElement('canvas');
+      scratch.width = scratch.height = 64;
+      const ctx = scratch.getContext('2d');
+      ctx.font = this.font;
+      for (const ch of this.glyphs) ctx.fillText(ch, 0, 32);
+    });
   }
 
   // Screen memory as the program left it; only the cells that changed are drawn.
