@@ -160,6 +160,7 @@
   }
   let ended = false;
   let mouseOn = false;
+  let shownBorder = null;
   // A mouse report as the console takes it: action (press, release, wheel up, wheel down),
   // button (none, left, middle, right), and the PC cell.
   function sendMouse(e, action) {
@@ -180,8 +181,8 @@
     present(cells, row, col, visible, start, end, mode, border) {
       storage.syncIfDirty();
       screen.update(cells.slice(), { row, col, visible: visible !== 0, start, end }, mode);
-      frame.style.setProperty('--border', window.KorvanexScreen.VGA[border & 15]);
-      frame.classList.toggle('mono', mode === 7);
+      const borderColour = window.KorvanexScreen.VGA[border & 15];
+      if (borderColour !== shownBorder) frame.style.setProperty('--border', (shownBorder = borderColour));
       page.presents++;
       // The benchmark's probe: when the frame that shows this screen has been painted.
       const probe = window.korvanexPaintProbe;
