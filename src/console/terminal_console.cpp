@@ -129,7 +129,6 @@ void TerminalConsole::restore() { impl_->restore(); }
 void TerminalConsole::Impl::restore() {
   if (restored) return;
   restored = true;
-  term_signals::set_program_mode(false);
   if (started) {
     input_modes_off();
     if (!isendwin()) endwin();
@@ -139,6 +138,8 @@ void TerminalConsole::Impl::restore() {
     put_back_size_variables();
   }
   set_input_modes(saved_modes);
+  // Only now may a request to end act at once: until here it would leave the terminal half set.
+  term_signals::set_program_mode(false);
 }
 
 void set_input_modes(const termios& modes) {

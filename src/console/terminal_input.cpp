@@ -220,12 +220,12 @@ void TerminalConsole::Impl::stop_here(bool whole_group) {
 }
 
 void TerminalConsole::Impl::suspend() {
-  term_signals::set_program_mode(false);
   input_modes_off();
   if (!isendwin()) endwin();
   write_all(STDOUT_FILENO, info.leave_blank + (underline_cursor ? info.shape_reset : ""));
   underline_cursor = false;
   set_input_modes(saved_modes);
+  term_signals::set_program_mode(false);  // once the terminal is back, as in restore()
 }
 
 void TerminalConsole::Impl::resume() {

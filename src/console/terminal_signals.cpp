@@ -55,10 +55,8 @@ void set_handler(int signal, void (*handler)(int), int flags) {
   ::sigaction(signal, &action, nullptr);
 }
 
-void (*volatile g_exit_cleanup)() = nullptr;
-
 void run_exit_cleanup() {
-  if (auto cleanup = g_exit_cleanup) cleanup();
+  if (auto cleanup = pc::signal_exit_cleanup()) cleanup();
 }
 
 // The saved modes on standard input at once; tcsetattr is not restarted after a signal.
@@ -175,5 +173,3 @@ void stop_now() {
 }
 
 }  // namespace console::term_signals
-
-void console::set_exit_cleanup(void (*cleanup)()) { term_signals::g_exit_cleanup = cleanup; }

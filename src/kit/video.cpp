@@ -10,12 +10,15 @@ namespace {
 void write_direct(int row, int col, pc::Cell cell) {
   state().background[row][col] = cell;
   pc::video().cells[row][col] = cell;
+  direct_write_at(row, col);
 }
 }  // namespace
 
 int v_smode(int mode) {
   pc::set_video_mode(mode);
   for (auto& row : state().background) row.fill(kBlank);
+  // The blank screen hides any open window until the next composition.
+  if (!state().stack.empty()) state().unsettled = kWholeScreen;
   return 0;
 }
 

@@ -50,4 +50,15 @@ class Console {
   virtual bool has_colours() const = 0;
 };
 
+// Writes all of `bytes` to a file descriptor, going on after interrupted and partial writes.
+// False when a write fails or writes nothing (a full disk), with errno as that write left it.
+// Async-signal-safe.
+bool write_all(int fd, std::string_view bytes);
+
+// What the program asked to run if a signal ends the process (at_signal_exit), or null. A
+// console's signal handler calls it, just before the process ends; reading it is
+// async-signal-safe.
+using SignalExitCleanup = void (*)();
+SignalExitCleanup signal_exit_cleanup();
+
 }  // namespace pc

@@ -53,6 +53,11 @@ void before_next_wait(void (*task)());
 // before it has changed sleeps until the next tick, or until a key arrives if key_waiting() was
 // asked since the last read, so a polling loop never spins.
 std::uint16_t tick_word();
+// The whole tick count now (not cut to 16 bits; it goes on past midnight).
+std::uint64_t tick_count();
+// Blocks until the tick count reaches `ticks` or, with `or_key`, until a key is waiting; returns
+// at once when either already holds. One wait, not one per tick.
+void wait_for_tick(std::uint64_t ticks, bool or_key);
 // The whole tick count at a time of day; a moment just after tick `ticks` has begun (the count
 // reads `ticks` there).
 std::uint64_t ticks_at(Nanos t);

@@ -27,8 +27,9 @@ constexpr Line kArguments[] = {
     {"/Q=NAME", "load the quote file NAME at start (-Q=NAME too)"},
     {"/M", "monochrome display"},
     {"/A",
-     "assist mode: the current letter highlighted, F2 analysis, Backspace\n"
-     "undoes, F7 keeps the letters, the solve kept for /R"},
+     "assist mode: the current letter highlighted, F2 analysis and pattern\n"
+     "words, F4 the key, End and / or Alt with a letter to move, Backspace\n"
+     "undoes, F7 and F10 keep the letters, the solve kept for /R"},
     {"/R", "resume the solve the assist mode kept last (implies /A)"},
     {"/?",
      "as the first argument (or ?, HELP, /HELP, /H): the opening titles,\n"

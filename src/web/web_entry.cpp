@@ -15,11 +15,6 @@
 EM_JS(void, web_ended, (int status), { Module.page.ended(status); });
 EM_JS(void, web_failed, (const char* what), { Module.page.failed(UTF8ToString(what)); });
 
-namespace console {
-// No signals end a page's program, so nothing is left to clean up after one.
-void set_exit_cleanup(void (*)()) {}
-}  // namespace console
-
 int main(int argc, char* argv[]) {
   static web::WebConsole console;
   pc::attach(console);

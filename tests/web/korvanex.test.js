@@ -379,7 +379,7 @@ describe('files', () => {
 });
 
 describe('options and the end', () => {
-  test('?a: the highlight follows the current letter, F2 analyses and gives the screen back', async (t) => {
+  test('?a: the highlight follows the current letter and a click, F2 analyses and gives the screen back', async () => {
     await withPage('?a', async (page) => {
       await toSolving(page, 'uryyb jbeyq');
       const marks = async () => {
@@ -394,17 +394,24 @@ describe('options and the end', () => {
       await waitMarks('....H..H...');
       await page.keyboard.press('ArrowDown');
       await waitMarks('........H..');
-      // A click on a quote letter selects its cipher letter, once the program asks for the mouse.
-      if (await page.evaluate(() => window.korvanexPage.mouseReporting())) {
-        const cell = await page.evaluate(() => {
-          const r = document.getElementById('screen').getBoundingClientRect();
-          return { x: r.left + (8 + 1.5) * r.width / 80, y: r.top + 6.5 * r.height / 25 };
-        });
-        await page.mouse.click(cell.x, cell.y);  // the r of uryyb
-        await waitMarks('.H.........');
-      } else {
-        t.diagnostic('the program does not take the mouse yet: no click tried');
-      }
+      // A click on a quote letter selects its cipher letter.
+      assert.equal(await page.evaluate(() => window.korvanexPage.mouseReporting()), true, 'the program asks for the mouse');
+      const cell = await page.evaluate(() => {
+        const r = document.getElementById('screen').getBoundingClientRect();
+        return { x: r.left + (8 + 1.5) * r.width / 80, y: r.top + 6.5 * r.height / 25 };
+      });
+      await page.mouse.click(cell.x, cell.y);  // the r of uryyb
+      await waitMarks('.H.........');
+      // And one on a letter entry of the tally: the e of " 1 e=".
+      const rows = (await h.screenText(page)).split('\n');
+      const row = rows.findIndex((r, i) => i > 15 && r.includes(' e='));
+      const col = rows[row].indexOf(' e=') + 1;
+      const entry = await page.evaluate(([r, c]) => {
+        const box = document.getElementById('screen').getBoundingClientRect();
+        return { x: box.left + (c + 0.5) * box.width / 80, y: box.top + (r + 0.5) * box.height / 25 };
+      }, [row, col]);
+      await page.mouse.click(entry.x, entry.y);
+      await waitMarks('........H..');
       const before = await h.screenText(page);
       await page.keyboard.press('F2');
       await h.waitForText(page, 'Analysis of the cipher text');
