@@ -124,15 +124,9 @@
       report(`${name} cannot be stored (${err.message || err}).`);
       return;
     }
-    await whenSynced();
+    await storage.synced();
     startRun({ ...currentOptions(), q: name, r: false, help: false });
   });
-  function whenSynced() {
-    return new Promise((resolve) => {
-      const check = () => (storage.dirty || storage.syncing ? setTimeout(check, 20) : resolve());
-      check();
-    });
-  }
 
   // --- Settings --------------------------------------------------------------------------------
   function currentOptions() {

@@ -12,6 +12,13 @@ class Storage {
     this.changed = changed;
     this.dirty = false;
     this.syncing = false;
+    this.waiters = [];
+  }
+
+  // Resolves once everything written so far is in IndexedDB (or the attempt has failed).
+  synced() {
+    if (!this.dirty && !this.syncing) return Promise.resolve();
+    return new Promise((resolve) => this.waiters.push(resolve));
   }
 
   // Before the program starts: the directory mounted and read in; the solve file goes below it.
@@ -60,6 +67,7 @@ class Storage {
       }
       this.changed();
       this.syncIfDirty();
+      if (!this.dirty && !this.syncing) this.waiters.splice(0).forEach((resolve) => resolve());
     });
   }
 
