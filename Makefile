@@ -150,7 +150,7 @@ web-serve: web
 # End-to-end tests in the system's Chromium (playwright-core from the lock file; no browser is
 # downloaded). The terminal program is built too: a saved file is compared with its own.
 web-test:
-	@./scripts/install-deps web-test test
+	@./scripts/install-deps web-test build
 	$(MAKE) --no-print-directory web all
 	cd tests/web && npm ci --no-audit --no-fund --silent
 	KORVANEX_SITE=$(abspath $(WEB_BUILD)/site) KORVANEX_BINARY=$(abspath $(BUILD)/korvanex) \
