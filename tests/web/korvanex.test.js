@@ -420,6 +420,16 @@ describe('options and the end', () => {
     });
   });
 
+  test('?help: the opening titles, then the help screen (Ctrl+A moves on)', async () => {
+    await withPage('?help', async (page) => {
+      await h.waitForText(page, 'Presenting');
+      await page.keyboard.press('Control+a');
+      await h.waitForText(page, 'GLYPHWRIGHT');
+      await page.keyboard.press('Control+a');
+      await h.waitForText(page, 'Command Line :  KORVANEX [/Q=QUOTENAME] [/M] [/?]', 10000);
+    });
+  });
+
   test('Esc ends the run; starting again is a fresh run with the files kept', async () => {
     await withPage('', async (page) => {
       await toSolving(page, 'ab');
