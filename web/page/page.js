@@ -96,7 +96,8 @@
     osc.stop(audio.currentTime + 0.12);
   }
   function bell() {
-    if (!audio && window.AudioContext && navigator.userActivation && navigator.userActivation.hasBeenActive) {
+    const mayPlay = !navigator.userActivation || navigator.userActivation.hasBeenActive;
+    if (!audio && window.AudioContext && mayPlay) {
       try { audio = new AudioContext(); } catch (e) { audio = null; }
     }
     if (!audio) { flashBorder(); return; }
