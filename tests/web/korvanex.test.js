@@ -331,8 +331,18 @@ describe('files', () => {
       await page.keyboard.press('ArrowDown');
       await page.keyboard.press('l');  // e := L
       await h.waitForText(page, 'uryyO jOLyq');
-      // Closed without ending the run, once the storage has the solve.
-      await page.waitForFunction(() => !window.korvanexPage.storageBusy());
+      // Closed without ending the run, once the solve is written (when keys stop for a moment)
+      // and the storage has it.
+      await page.waitForFunction(() => {
+        /* global FS */
+        const dir = '/korvanex/.local/state/korvanex/solves/';
+        let kept = false;
+        try {
+          kept = FS.readdir(dir).some((n) => n[0] !== '.' &&
+            new TextDecoder().decode(FS.readFile(dir + n)).includes('letters .O..L'));
+        } catch (e) { /* not made yet */ }
+        return kept && !window.korvanexPage.storageBusy();
+      });
       await page.close();
       const resumed = await h.open(context, server.url, '?r');
       await h.waitForText(resumed, SOLVING);
