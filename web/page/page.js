@@ -8,13 +8,13 @@
   const params = new URLSearchParams(location.search);
 
   // The DOS arguments the address asks for: ?help (the opening titles and help screen, which
-  // the program takes only as the first argument), ?m, ?a, ?r and ?q=NAME.
+  // the program takes only as the first argument), ?m, ?a, ?r (or ?r=N) and ?q=NAME.
   function argumentsFor(p) {
     const args = [];
     if (p.has('help')) args.push('/?');
     if (p.has('m')) args.push('/M');
     if (p.has('a')) args.push('/A');
-    if (p.has('r')) args.push('/R');
+    if (p.has('r')) args.push(p.get('r') ? '/R=' + p.get('r') : '/R');
     if (p.get('q')) args.push('/Q=' + p.get('q'));
     return args;
   }
