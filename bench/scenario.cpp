@@ -307,7 +307,8 @@ void Bench::assist_session() {
   }
   run_script(*s, solve_script(*s), korvanex, "assist");
   run_script(*s, assist_keys_script(*s), korvanex, "assist");
-  if (!std::filesystem::exists(work_dir_ + "/state/korvanex/solve"))
+  std::error_code no_folder;
+  if (std::filesystem::is_empty(work_dir_ + "/state/korvanex/solves", no_folder) || no_folder)
     notes.push_back("korvanex /A: no solve file was written");
   finish(*s, korvanex, "korvanex /A");
 }

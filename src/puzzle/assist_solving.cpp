@@ -64,6 +64,7 @@ class AssistMode final : public SolvingAid {
   void closed() override {
     reset();
     kit::set_mouse_reporting(false);
+    end_solve_keeping();
   }
 
   // '/' and a letter go to that letter's entry before the screen sees the letter, which it would
@@ -93,7 +94,7 @@ class AssistMode final : public SolvingAid {
     }
     // The notice stays its time, or until the next key comes: one wait for either.
     pc::present();
-    save_solve(current);
+    save_solve_when_waiting(current);
     if (!kit::input_waiting()) pc::wait_for_tick(notice_end_, true);
     if (pc::tick_count() >= notice_end_) end_notice();
   }
@@ -179,6 +180,8 @@ class AssistMode final : public SolvingAid {
   }
 
   int highlight(int current) const override { return current; }
+
+  void covering(bool begins) override { solve_covered(begins); }
 
  private:
   void go_to(int letter, int& current) const {

@@ -90,6 +90,10 @@ void clear_quote_and_name() {
 }  // namespace
 
 void korvanex_main(int argc, char* argv[]) {
+  // However the run ends, the solve in progress is kept.
+  struct KeepSolve {
+    ~KeepSolve() { keep_solve_now(); }
+  } keep_solve;
   self_check();
   clear_quote_rows();
   for (int& l : len) l = 0;

@@ -60,7 +60,14 @@ class AssistTest : public ProgramTest {
     return solve_quote();
   }
 
-  fs::path solve_file() const { return dir.path() / "state" / "korvanex" / "solve"; }
+  fs::path solves() const { return dir.path() / "state" / "korvanex" / "solves"; }
+  // The options that end before the terminal, as the command line gives them.
+  static std::optional<OptionOutcome> unix_options_of(std::vector<std::string> args) {
+    args.insert(args.begin(), "korvanex");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    return unix_options(static_cast<int>(argv.size()), argv.data(), false);
+  }
 
   static std::string line(int n) { return screen_text(5 + n, 8, 64); }
   static std::string strip() { return screen_text(kStripRow, 27, 26); }
