@@ -82,7 +82,7 @@ describe('screen', () => {
   });
 
   // Fractional device pixel ratios give cells of unequal widths, where lines would break first.
-  for (const [width, height, scale] of [[1200, 760, 1], [1000, 700, 1.5], [700, 900, 2], [1600, 500, 1.25]]) {
+  for (const [width, height, scale] of [[1200, 760, 1], [1000, 700, 1.5], [700, 900, 2], [1600, 500, 1.25], [390, 800, 3]]) {
     test(`at ${width} x ${height}, ${scale} device pixels a pixel: aspect kept, sharp, lines joined`, async () => {
       await withPage('', async (page) => {
         await entryReady(page);
@@ -109,11 +109,18 @@ describe('screen', () => {
             for (let x = 0; x < side.width && !hit; x++) hit = isLine(side.data, (y * side.width + x) * 4);
             if (!hit) gaps.push(`column 6 at y ${y + cellY(5)}`);
           }
-          return { aspect: box.width / box.height, pixels: canvas.width / box.width, gaps: gaps.slice(0, 5), right: box.right };
+          const frame = document.getElementById('screen-frame').getBoundingClientRect();
+          const aside = document.querySelector('aside').getBoundingClientRect();
+          const besideAside = aside.top < frame.bottom;
+          return { aspect: box.width / box.height, pixels: canvas.width / box.width, gaps: gaps.slice(0, 5),
+            right: frame.right, overlap: besideAside ? frame.right - aside.left : 0,
+            scrolls: document.documentElement.scrollWidth > window.innerWidth };
         });
         assert.ok(Math.abs(geometry.aspect - 720 / 400) < 0.01, `aspect ${geometry.aspect}`);
         assert.ok(Math.abs(geometry.pixels - scale) < 0.01, `${geometry.pixels} canvas pixels a CSS pixel`);
-        assert.ok(geometry.right <= width, 'the screen fits the window');
+        assert.ok(geometry.right <= width, 'the screen and its border fit the window');
+        assert.ok(geometry.overlap <= 0, `the screen's border covers the panel beside it by ${geometry.overlap} pixels`);
+        assert.equal(geometry.scrolls, false, 'no sideways scrolling');
         assert.deepEqual(geometry.gaps, []);
       }, { viewport: { width, height }, deviceScaleFactor: scale });
     });

@@ -60,10 +60,14 @@
   function fit() {
     if (!screen) return;
     const box = $('screen-area').getBoundingClientRect();
+    // The frame's border (its padding) goes round the canvas, inside the area.
+    const style = getComputedStyle(frame);
+    const padX = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+    const padY = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
     const aspect = 720 / 400;  // the VGA text mode's pixels, square
-    let width = box.width;
+    let width = box.width - padX;
     let height = width / aspect;
-    const maxHeight = Math.max(200, window.innerHeight - $('screen-area').offsetTop - 90);
+    const maxHeight = Math.max(200, window.innerHeight - $('screen-area').offsetTop - padY - 90);
     if (height > maxHeight) { height = maxHeight; width = height * aspect; }
     screen.resize(Math.floor(width), Math.floor(height));
   }
