@@ -437,6 +437,27 @@ describe('options and the end', () => {
     });
   });
 
+  test('?a: help page three and the pattern words speak of the page, not a command line', async () => {
+    await withPage('?a', async (page) => {
+      await toSolving(page, 'uryyb jbeyq');
+      await page.keyboard.press('F1');
+      await h.waitForText(page, 'Command Line :');
+      await page.keyboard.press('PageDown');
+      await page.keyboard.press('PageDown');
+      const help = await h.waitForText(page, 'Assist Mode :');
+      assert.match(help, /\?a in the page's address {4}\(\?r resumes the last solve\)/);
+      assert.doesNotMatch(help, /--solves|\/A|\/R/);
+      await page.keyboard.press('Escape');
+      await h.waitForText(page, SOLVING);
+      await page.keyboard.press('F2');
+      await h.waitForText(page, 'Analysis of the cipher text');
+      await page.keyboard.press('PageDown');
+      const patterns = await h.waitForText(page, 'uryyb');
+      assert.match(patterns, /The web edition has no word list: the letter patterns only\./);
+      assert.doesNotMatch(patterns, /apt install/);
+    });
+  });
+
   test('?help: the opening titles, then the help screen (Ctrl+A moves on)', async () => {
     await withPage('?help', async (page) => {
       await h.waitForText(page, 'Presenting');
