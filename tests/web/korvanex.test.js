@@ -374,20 +374,46 @@ describe('files', () => {
     });
   });
 
-  test('a quote file from the computer is stored and loaded as /Q= loads it', async () => {
+  // A name the panel would not list (a browser's second download of KORVANEX.001 comes as
+  // "KORVANEX (1).001") is stored under the first free number, so that it is listed and deletable.
+  for (const [uploaded, stored] of [['KORVANEX.007', 'KORVANEX.007'], ['KORVANEX (1).001', 'KORVANEX.001']]) {
+    test(`a quote file from the computer, ${uploaded}, is stored as ${stored} and loaded as /Q= loads it`, async () => {
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'korvanex-web-'));
+      const file = path.join(dir, uploaded);
+      const description = 'Uploaded'.padEnd(58) + '\x1a';
+      fs.writeFileSync(file, Buffer.concat([Buffer.from(description, 'latin1'),
+        Buffer.from((' uryyb jbeyq'.padEnd(69)) + ' '.repeat(69 * 7), 'latin1')]));
+      try {
+        await withPage('?a', async (page) => {
+          await entryReady(page);
+          await page.setInputFiles('#upload', file);
+          await page.waitForURL(new RegExp(`\\?a&q=${stored.replace('.', '\\.')}$`));
+          await page.waitForFunction(() => window.korvanexPage.page.presents > 0);
+          await h.waitForText(page, 'uryyb jbeyq');
+          await page.locator(`#files li[data-name="${stored}"]`).waitFor();
+        });
+      } finally {
+        fs.rmSync(dir, { recursive: true, force: true });
+      }
+    });
+  }
+
+  test('an uploaded file that is no quote file: the loader says why, the panel lists it to delete', async () => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'korvanex-web-'));
-    const file = path.join(dir, 'KORVANEX.007');
-    const description = 'Uploaded'.padEnd(58) + '\x1a';
-    fs.writeFileSync(file, Buffer.concat([Buffer.from(description, 'latin1'),
-      Buffer.from((' uryyb jbeyq'.padEnd(69)) + ' '.repeat(69 * 7), 'latin1')]));
+    const file = path.join(dir, 'notes.txt');
+    fs.writeFileSync(file, 'hello');
     try {
-      await withPage('?a', async (page) => {
+      await withPage('', async (page) => {
         await entryReady(page);
         await page.setInputFiles('#upload', file);
-        await page.waitForURL(/\?a&q=KORVANEX\.007$/);
-        await page.waitForFunction(() => window.korvanexPage.page.presents > 0);
-        await h.waitForText(page, 'uryyb jbeyq');
-        await page.locator('#files li[data-name="KORVANEX.007"]').waitFor();
+        await page.waitForURL(/\?q=KORVANEX\.001$/);
+        await page.locator('#end').waitFor();
+        assert.match(await page.textContent('#output'), /not a quote file/);
+        const item = page.locator('#files li[data-name="KORVANEX.001"]');
+        await item.waitFor();
+        page.once('dialog', (d) => d.accept());
+        await item.locator('.delete').click();
+        await page.locator('#files .empty').waitFor();
       });
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });

@@ -117,11 +117,22 @@
     const listing = window.Module.UTF8ToString(window.Module._korvanex_list_quote_files());
     window.KorvanexStorage.renderFileList($('files'), listing, storage, { onDelete: () => refreshFiles() });
   }
+  // The panel lists and deletes numbered quote files only (as F7 names them), so a file of any
+  // other name (a browser's "KORVANEX (1).001" from a second download) takes the first free number.
+  function storedName(uploaded) {
+    if (/^KORVANEX\.\d{3}$/i.test(uploaded)) return uploaded;
+    const taken = new Set(storage.names().map((n) => n.toUpperCase()));
+    for (let n = 1; n <= 999; n++) {
+      const name = 'KORVANEX.' + String(n).padStart(3, '0');
+      if (!taken.has(name)) return name;
+    }
+    return 'KORVANEX.999';
+  }
   $('upload').addEventListener('change', async (e) => {
     const file = e.target.files[0];
     e.target.value = '';
     if (!file) return;
-    const name = file.name.replace(/[\/\\]/g, '_');
+    const name = storedName(file.name);
     if (storage.exists(name) && !window.confirm(`Replace the stored ${name} with the one from your computer?`)) return;
     try {
       storage.write(name, new Uint8Array(await file.arrayBuffer()));
