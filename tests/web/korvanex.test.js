@@ -527,6 +527,21 @@ describe('options and the end', () => {
     });
   });
 
+  test('opened from the disk, the page says it must be served rather than stay blank', async () => {
+    const context = await browser.newContext();
+    try {
+      const page = await context.newPage();
+      await page.goto('file://' + path.join(h.site(), 'index.html'));
+      await page.waitForSelector('#end:not([hidden])');
+      assert.match(await page.textContent('#end-title'), /does not run from a file/);
+      assert.match(await page.textContent('#end-detail'), /web server/);
+      const box = await page.locator('#screen').boundingBox();
+      assert.ok(Math.abs(box.width / box.height - 720 / 400) < 0.01, 'the message on the screen\'s place');
+    } finally {
+      await context.close();
+    }
+  });
+
   test('a failure shows a message, not a blank page', async () => {
     await withPage('', async (page) => {
       await entryReady(page);

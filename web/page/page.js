@@ -57,8 +57,9 @@
   // --- Screen ----------------------------------------------------------------------------------
   const frame = $('screen-frame');
   let screen = null;
+  // Before the program starts, the empty canvas takes the size too, so that a message shown
+  // then stands on the screen's place.
   function fit() {
-    if (!screen) return;
     const box = $('screen-area').getBoundingClientRect();
     // The frame's border (its padding) goes round the canvas, inside the area.
     const style = getComputedStyle(frame);
@@ -69,8 +70,14 @@
     let height = width / aspect;
     const maxHeight = Math.max(200, window.innerHeight - $('screen-area').offsetTop - padY - 90);
     if (height > maxHeight) { height = maxHeight; width = height * aspect; }
-    screen.resize(Math.floor(width), Math.floor(height));
+    if (screen) {
+      screen.resize(Math.floor(width), Math.floor(height));
+    } else {
+      $('screen').style.width = Math.floor(width) + 'px';
+      $('screen').style.height = Math.floor(height) + 'px';
+    }
   }
+  fit();
   window.addEventListener('resize', fit);
   if (window.matchMedia) {
     // A change of zoom changes the device pixel ratio: the canvas is made anew for it.
@@ -251,6 +258,17 @@
     },
     failed: fail,
   };
+
+  // A page opened from the disk may not fetch the program beside it (Chromium refuses it without
+  // a word that the page could catch): say so rather than stay blank.
+  if (location.protocol === 'file:') {
+    failed = true;
+    showEnd('KORVANEX does not run from a file opened on the disk.',
+      'The browser will not load the program beside the page there. Serve the folder from a web ' +
+      'server (make web-serve, or any static web host) and open its address.');
+    window.Module = { noInitialRun: true, printErr: () => {} };
+    return;
+  }
 
   window.Module = {
     arguments: argumentsFor(params),
