@@ -319,10 +319,13 @@ describe('files', () => {
       const bytes = fs.readFileSync(await download.path());
       assert.equal(bytes.length, 611);
       assert.deepEqual(bytes, terminalSave('xli uymgo', 'In the browser'));
-      // Deleted after a confirmation; a refused one keeps the file.
+      // Deleted after a confirmation; a refused one keeps the file. The panel's buttons leave the
+      // keys with the program.
       page.once('dialog', (d) => d.dismiss());
       await item.locator('.delete').click();
       assert.equal(await page.locator('#files li[data-name="KORVANEX.001"]').count(), 1);
+      await page.keyboard.type('zy');
+      await h.waitForScreen(page, (t) => t.split('\n')[6].slice(8, 10) === 'zy', 'the letters typed after the buttons');
       page.once('dialog', (d) => d.accept());
       await item.locator('.delete').click();
       await page.waitForSelector('#files li.empty');

@@ -126,6 +126,8 @@ function renderFileList(list, listing, storage, { onDelete }) {
       storage.remove(name);
       onDelete(name);
     });
+    // As the key buttons do, they keep the focus off themselves: typing goes on to the program.
+    for (const b of [download, remove]) b.addEventListener('pointerdown', (e) => e.preventDefault());
     item.append(title, description, download, remove);
     list.appendChild(item);
   }
