@@ -3,11 +3,15 @@
 
 #include <fcntl.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+
+#include "hw/elf_image.h"
 
 namespace checksum {
 
@@ -82,26 +86,63 @@ std::optional<std::size_t> find_stamp(std::span<const std::uint8_t> image,
   return offset;
 }
 
-std::uint32_t image_checksum(std::span<const std::uint8_t> image, std::size_t crc_offset) {
-  std::uint32_t crc = crc32(image.first(crc_offset));
-  crc = crc32_zeros(kCrcSize, crc);
-  return crc32(image.subspan(crc_offset + kCrcSize), crc);
+std::optional<std::size_t> program_stamp(std::span<const std::uint8_t> image,
+                                         std::span<const std::uint8_t> marker) {
+  auto layout = elf::layout(image);
+  if (!layout) return std::nullopt;
+  std::optional<std::size_t> field;
+  for (const elf::Range& r : layout->mapped) {
+    auto range = image.subspan(r.offset, r.size);
+    // A marker that occurs twice in one range is refused by find_stamp; a second one in another
+    // range here. find_stamp also wants the whole field inside the range.
+    if (auto at = find_stamp(range, marker)) {
+      if (field) return std::nullopt;
+      field = r.offset + *at;
+    } else if (memmem(range.data(), range.size(), marker.data(), marker.size()) != nullptr) {
+      return std::nullopt;
+    }
+  }
+  if (!field) return std::nullopt;
+  return *field + kMarkerSize;
+}
+
+std::optional<std::uint32_t> program_checksum(std::span<const std::uint8_t> image,
+                                              std::size_t crc_offset) {
+  auto layout = elf::layout(image);
+  if (!layout) return std::nullopt;
+  std::vector<elf::Range> zeros = layout->section_fields;
+  zeros.push_back({crc_offset, kCrcSize});
+  std::sort(zeros.begin(), zeros.end(),
+            [](const elf::Range& a, const elf::Range& b) { return a.offset < b.offset; });
+  std::uint32_t crc = 0;
+  for (const elf::Range& r : layout->mapped) {
+    std::size_t at = r.offset;
+    const std::size_t end = r.offset + r.size;
+    for (const elf::Range& z : zeros) {
+      std::size_t from = std::max(z.offset, at), to = std::min(z.offset + z.size, end);
+      if (from >= to) continue;
+      crc = crc32(image.subspan(at, from - at), crc);
+      crc = crc32_zeros(to - from, crc);
+      at = to;
+    }
+    crc = crc32(image.subspan(at, end - at), crc);
+  }
+  return crc;
 }
 
 bool stamp_image(std::span<std::uint8_t> image, std::span<const std::uint8_t> marker) {
-  auto field = find_stamp(image, marker);
-  if (!field) return false;
-  std::size_t crc_offset = *field + kMarkerSize;
-  std::uint32_t crc = image_checksum(image, crc_offset);
-  for (std::size_t i = 0; i < kCrcSize; ++i) image[crc_offset + i] = (crc >> (8 * i)) & 0xFF;
+  auto crc_offset = program_stamp(image, marker);
+  if (!crc_offset) return false;
+  auto crc = program_checksum(image, *crc_offset);
+  if (!crc) return false;
+  for (std::size_t i = 0; i < kCrcSize; ++i) image[*crc_offset + i] = (*crc >> (8 * i)) & 0xFF;
   return true;
 }
 
 bool image_intact(std::span<const std::uint8_t> image, std::span<const std::uint8_t> marker) {
-  auto field = find_stamp(image, marker);
-  if (!field) return false;
-  std::size_t crc_offset = *field + kMarkerSize;
-  return stored_crc(image, crc_offset) == image_checksum(image, crc_offset);
+  auto crc_offset = program_stamp(image, marker);
+  if (!crc_offset) return false;
+  return stored_crc(image, *crc_offset) == program_checksum(image, *crc_offset);
 }
 
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& path, std::string* reason) {
@@ -139,9 +180,31 @@ std::optional<std::vector<std::uint8_t>> read_file(const std::string& path, std:
 
 FileCheck check_program_file(const std::string& path) {
   FileCheck check{FileCheck::kUnreadable, ""};
-  auto image = read_file(path, &check.reason);
-  if (image)
-    check.result = image_intact(*image, stamp_marker()) ? FileCheck::kIntact : FileCheck::kAltered;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    check.reason = strerror(errno);
+    return check;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    check.reason = st.st_mode == 0       ? strerror(errno)
+                   : S_ISDIR(st.st_mode) ? strerror(EISDIR)
+                                         : "not a regular file";
+    close(fd);
+    return check;
+  }
+  // Mapped, not copied: only the pages the sum reads are touched, straight from the page cache.
+  const auto size = static_cast<std::size_t>(st.st_size);
+  void* map = size == 0 ? nullptr : mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  const int map_errno = errno;
+  close(fd);
+  if (map == MAP_FAILED) {
+    check.reason = strerror(map_errno);
+    return check;
+  }
+  std::span<const std::uint8_t> image(static_cast<const std::uint8_t*>(map), map ? size : 0);
+  check.result = image_intact(image, stamp_marker()) ? FileCheck::kIntact : FileCheck::kAltered;
+  if (map != nullptr) munmap(map, size);
   return check;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/terminal_console.h"
+#include "hw/program_file.h"
 #include "pc/pc.h"
 #include "shell/shell.h"
 
@@ -32,7 +33,7 @@ int finish(const OptionOutcome& outcome) {
 
 int main(int argc, char* argv[]) {
   if (auto outcome = unix_options(argc, argv, isatty(STDOUT_FILENO) == 1)) return finish(*outcome);
-  pc::set_program_path("/proc/self/exe");
+  pc::set_program_path(running_program_file());
   std::string error;
   auto terminal = console::TerminalConsole::open(error);
   if (!terminal) {
