@@ -3,6 +3,9 @@
 #include <sys/auxv.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 bool same_file(const char* a, const char* b) {
@@ -17,7 +20,10 @@ std::string program_file(const char* executed, const std::string& self) {
   if (executed == nullptr || *executed == '\0') return self;
   struct stat st {};
   if (stat(executed, &st) != 0 || same_file(executed, self.c_str())) return self;
-  return executed;
+  // Absolute, so that a later change of the working directory does not lose it.
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(executed, error);
+  return error ? std::string(executed) : path.string();
 }
 
 std::string running_program_file() {

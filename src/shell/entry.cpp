@@ -34,6 +34,7 @@ int finish(const OptionOutcome& outcome) {
 int main(int argc, char* argv[]) {
   if (auto outcome = unix_options(argc, argv, isatty(STDOUT_FILENO) == 1)) return finish(*outcome);
   pc::set_program_path(running_program_file());
+  if (started_from_menu(argc, argv)) enter_menu_work_directory();
   std::string error;
   auto terminal = console::TerminalConsole::open(error);
   if (!terminal) {
