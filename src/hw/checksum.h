@@ -32,7 +32,7 @@ std::optional<std::size_t> find_stamp(std::span<const std::uint8_t> image,
                                       std::span<const std::uint8_t> marker);
 
 // Offset of the CRC in an ELF image: its stamp field found exactly once, whole, within the
-// mapped ranges. Nothing for an image that is not ELF or holds no single field.
+// writable loadable segments. Nothing for an image that is not ELF or holds no single field.
 std::optional<std::size_t> program_stamp(std::span<const std::uint8_t> image,
                                          std::span<const std::uint8_t> marker);
 

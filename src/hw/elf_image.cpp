@@ -9,6 +9,7 @@ namespace elf {
 namespace {
 
 constexpr std::uint32_t kLoad = 1;                // PT_LOAD
+constexpr std::uint32_t kWritable = 2;            // PF_W
 constexpr std::uint16_t kExtendedCount = 0xFFFF;  // PN_XNUM: the count kept in a section header
 
 class Reader {
@@ -36,10 +37,10 @@ class Reader {
 struct ClassLayout {
   std::size_t header_size, word;
   std::size_t phoff, shoff, shentsize, phentsize, phnum;
-  std::size_t p_offset, p_filesz, min_phentsize;
+  std::size_t p_flags, p_offset, p_filesz, min_phentsize;
 };
-constexpr ClassLayout kElf32{52, 4, 0x1C, 0x20, 0x2E, 0x2A, 0x2C, 4, 16, 32};
-constexpr ClassLayout kElf64{64, 8, 0x20, 0x28, 0x3A, 0x36, 0x38, 8, 32, 56};
+constexpr ClassLayout kElf32{52, 4, 0x1C, 0x20, 0x2E, 0x2A, 0x2C, 24, 4, 16, 32};
+constexpr ClassLayout kElf64{64, 8, 0x20, 0x28, 0x3A, 0x36, 0x38, 4, 8, 32, 56};
 
 bool fits(std::size_t size, std::uint64_t offset, std::uint64_t length) {
   return offset <= size && length <= size - offset;
@@ -81,18 +82,23 @@ std::optional<Layout> layout(std::span<const std::uint8_t> image) {
   std::vector<Range> ranges{
       {0, c->header_size},
       {static_cast<std::size_t>(*phoff), static_cast<std::size_t>(*phentsize * *phnum)}};
+  std::vector<Range> writable;
   bool any_load = false;
   for (std::uint64_t i = 0; i < *phnum; ++i) {
     const std::size_t at = static_cast<std::size_t>(*phoff + i * *phentsize);
     if (r.get(at, 4) != kLoad) continue;
     auto offset = r.get(at + c->p_offset, c->word);
     auto filesz = r.get(at + c->p_filesz, c->word);
-    if (!offset || !filesz || !fits(image.size(), *offset, *filesz)) return std::nullopt;
-    ranges.push_back({static_cast<std::size_t>(*offset), static_cast<std::size_t>(*filesz)});
+    auto flags = r.get(at + c->p_flags, 4);
+    if (!offset || !filesz || !flags || !fits(image.size(), *offset, *filesz)) return std::nullopt;
+    const Range segment{static_cast<std::size_t>(*offset), static_cast<std::size_t>(*filesz)};
+    ranges.push_back(segment);
+    if (*flags & kWritable) writable.push_back(segment);
     any_load = true;
   }
   if (!any_load) return std::nullopt;
-  return Layout{merged(std::move(ranges)), {{c->shoff, c->word}, {c->shentsize, 6}}};
+  return Layout{
+      merged(std::move(ranges)), std::move(writable), {{c->shoff, c->word}, {c->shentsize, 6}}};
 }
 
 }  // namespace elf

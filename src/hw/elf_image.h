@@ -21,6 +21,9 @@ struct Layout {
   // The file header, the program header table and every PT_LOAD segment's file bytes, merged
   // into disjoint ranges in ascending order.
   std::vector<Range> mapped;
+  // The file bytes of the writable PT_LOAD segments, in program header order: where a variable
+  // such as the stamp field lives.
+  std::vector<Range> writable;
   // The file header's section table fields (e_shoff, e_shentsize, e_shnum, e_shstrndx): inside
   // `mapped`, but rewritten by strip, so the checksum takes them as zero.
   std::vector<Range> section_fields;

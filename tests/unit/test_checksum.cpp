@@ -64,6 +64,7 @@ Bytes tiny_elf(const Bytes& marker) {
   put(image, 0x3A, 64, 2);          // e_shentsize
   put(image, 0x3C, 1, 2);           // e_shnum
   put(image, 64, 1, 4);             // p_type PT_LOAD
+  put(image, 64 + 4, 6, 4);         // p_flags PF_R | PF_W
   put(image, 64 + 8, 0, 8);         // p_offset
   put(image, 64 + 32, kMapped, 8);  // p_filesz
   return image;
@@ -107,6 +108,7 @@ TEST(Elf, LayoutCoversHeaderProgramHeadersAndLoadableSegments) {
   auto layout = elf::layout(tiny_elf(kMarker));
   ASSERT_TRUE(layout);
   EXPECT_EQ(layout->mapped, (std::vector<elf::Range>{{0, kMapped}}));
+  EXPECT_EQ(layout->writable, (std::vector<elf::Range>{{0, kMapped}}));
   EXPECT_EQ(layout->section_fields, (std::vector<elf::Range>{{0x28, 8}, {0x3A, 6}}));
 
   // A segment away from the headers, and one empty: the ranges stay apart and in order.
@@ -116,9 +118,39 @@ TEST(Elf, LayoutCoversHeaderProgramHeadersAndLoadableSegments) {
   put(two, 120, 1, 4);
   put(two, 120 + 8, 250, 8);
   put(two, 120 + 32, 100, 8);
+  put(two, 64 + 4, 5, 4);  // the first one read-only and executable
   layout = elf::layout(two);
   ASSERT_TRUE(layout);
   EXPECT_EQ(layout->mapped, (std::vector<elf::Range>{{0, 176}, {250, 100}}));
+  EXPECT_EQ(layout->writable, (std::vector<elf::Range>{{250, 100}}));
+}
+
+// The fast paths against the plain bitwise definition: every length around the block sizes, and
+// continued from earlier values.
+TEST(Crc32, AgreesWithTheBitwiseDefinitionAtEveryLength) {
+  auto bitwise = [](std::span<const std::uint8_t> data, std::uint32_t crc) {
+    crc = ~crc;
+    for (std::uint8_t byte : data) {
+      crc ^= byte;
+      for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return ~crc;
+  };
+  Bytes data(5000);
+  std::uint32_t seed = 12345;
+  for (auto& b : data) b = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+  std::vector<std::size_t> lengths(300);
+  std::iota(lengths.begin(), lengths.end(), 0);
+  lengths.insert(lengths.end(), {1023, 1024, 1025, 4999, 5000});
+  for (std::size_t length : lengths) {
+    for (std::size_t start : {std::size_t{0}, std::size_t{3}}) {
+      if (start + length > data.size()) continue;
+      auto part = std::span(data).subspan(start, length);
+      for (std::uint32_t before : {0u, 0xFFFFFFFFu, 0x12345678u})
+        ASSERT_EQ(checksum::crc32(part, before), bitwise(part, before))
+            << "length " << length << " from " << start << " after " << before;
+    }
+  }
 }
 
 TEST(Checksum, TakesTheCrcAndTheSectionTableFieldsAsZero) {
@@ -181,6 +213,7 @@ TEST(Stamp, RefusesImagesThatAreNotOneStampedProgram) {
       {"an offset that wraps around", [](Bytes& b) { put(b, 64 + 8, ~std::uint64_t{0}, 8); }},
       {"no loadable segment", [](Bytes& b) { put(b, 64, 4, 4); }},
       {"the field only where nothing is mapped", [](Bytes& b) { put(b, 64 + 32, 190, 8); }},
+      {"the field only in a read-only segment", [](Bytes& b) { put(b, 64 + 4, 5, 4); }},
       {"a second marker in the segment",
        [](Bytes& b) { std::copy(kMarker.begin(), kMarker.end(), b.begin() + 140); }},
       {"the field cut by the segment's end", [](Bytes& b) { put(b, 64 + 32, kField + 20, 8); }},
