@@ -59,12 +59,20 @@ deb-test:
 	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure -L package
 
-# Unit tests under the address and undefined-behaviour sanitizers.
+# The unit and end-to-end tests and the fuzz corpora under the address and undefined-behaviour
+# sanitizers, the program in the pseudo-terminal sanitized as well. Reports go to files, so that
+# one from the program behind a pseudo-terminal is not lost on its screen: any report fails.
+SANITIZER_LOG = $(abspath $(BUILD)-asan)/sanitizer-report
 sanitize:
 	@./scripts/install-deps test
 	cmake -S . -B $(BUILD)-asan -G Ninja -DKORVANEX_SANITIZE=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD)-asan --target unit_tests
-	cd $(BUILD)-asan && ctest --output-on-failure -j2
+	cmake --build $(BUILD)-asan
+	rm -f $(BUILD)-asan/sanitizer-report.*
+	cd $(BUILD)-asan && \
+	  ASAN_OPTIONS=log_path=$(SANITIZER_LOG) UBSAN_OPTIONS=print_stacktrace=1:log_path=$(SANITIZER_LOG) \
+	  ctest --output-on-failure -j2 -LE package
+	@if ls $(BUILD)-asan/sanitizer-report.* >/dev/null 2>&1; then \
+	  cat $(BUILD)-asan/sanitizer-report.*; echo "sanitizer reports above"; exit 1; fi
 
 # The fuzz targets under libFuzzer, with the address and undefined-behaviour sanitizers, each for
 # a minute (the small solve file reader half a minute) on a scratch copy of its committed corpus:

@@ -1,5 +1,4 @@
-// What the consoles share: the PC's vocabulary they work in, and the services only a console
-// can give (it alone knows the terminal and its signals).
+// What the consoles share: the PC's vocabulary they work in.
 #pragma once
 
 #include <string_view>
@@ -15,13 +14,6 @@ using pc::kRows;
 using pc::Nanos;
 using pc::ScreenMemory;
 
-// Writes all of `bytes` to a file descriptor, going on after interrupted and partial writes.
-// False when a write fails or writes nothing (a full disk), with errno as that write left it.
-// Async-signal-safe.
-bool write_all(int fd, std::string_view bytes);
-
-// A function the console calls, async-signal-safely, just before a signal ends the process
-// (temporary files are removed by it). One at a time; null for none.
-void set_exit_cleanup(void (*cleanup)());
+using pc::write_all;
 
 }  // namespace console

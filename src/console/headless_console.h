@@ -19,11 +19,17 @@ class HeadlessConsole final : public pc::Console {
  public:
   HeadlessConsole();
 
-  // The script: keys are handed to the program in order.
-  void push(std::uint16_t key) { script_.push_back(key); }
+  // The script: keys and input events are handed to the program in order.
+  void push(pc::Input input) { script_.push_back(input); }
   void push(std::initializer_list<std::uint16_t> keys);
   void push_text(std::string_view text);  // each byte as its BIOS code
+  // Mouse events that arrive while reporting is off are dropped, as a terminal would not send
+  // them.
+  void push_mouse(pc::MouseEvent event) { script_.push_back(pc::Input::mouse_event(event)); }
+  // The text's bytes between a paste start and end.
+  void push_paste(std::string_view text);
   std::size_t keys_left() const { return script_.size(); }
+  bool mouse_reporting() const { return mouse_reporting_; }
 
   // Called with screen memory every time the program waits for a key.
   std::function<void(const ScreenMemory&)> on_key_wait;
@@ -52,12 +58,14 @@ class HeadlessConsole final : public pc::Console {
   void write_stderr(std::string_view text) override { stderr_ += text; }
   void clear_plain() override { ++plain_clears_; }
   bool has_colours() const override { return colours_; }
+  void set_mouse_reporting(bool on) override { mouse_reporting_ = on; }
 
  private:
   KeyQueue script_;
   Nanos now_;
   bool colours_ = true;
   bool started_ = false;
+  bool mouse_reporting_ = false;
   int bells_ = 0;
   int frames_ = 0;
   int presents_ = 0;

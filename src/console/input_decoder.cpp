@@ -14,9 +14,13 @@ constexpr std::uint8_t kCtrlZ = 0x1A;
 constexpr std::size_t kLongestSequence = 64;
 constexpr std::string_view kPasteStart = "\033[200~";
 constexpr std::string_view kPasteEnd = "\033[201~";
-// A legacy mouse report: these three bytes, then three raw ones.
-constexpr std::string_view kX10Mouse = "\033[M";
-constexpr std::size_t kX10MouseBytes = 3;
+// A legacy mouse report: these three bytes, then button, column and row, each a byte (or in
+// the UTF-8 form two bytes) 32 above its value.
+constexpr std::string_view kLegacyMouse = "\033[M";
+constexpr int kLegacyMouseItems = 3;
+constexpr int kMouseOffset = 32;
+// An SGR mouse report: this, then button;column;row and M (pressed) or m (released).
+constexpr std::string_view kSgrMouse = "\033[<";
 
 bool is_parameter(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
 bool is_intermediate(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
@@ -49,10 +53,40 @@ std::optional<char> keypad_character(std::uint8_t final) {
 
 }  // namespace
 
+std::optional<pc::MouseEvent> mouse_event_for(int button, int x, int y, bool release) {
+  using Action = pc::MouseEvent::Action;
+  using Button = pc::MouseEvent::Button;
+  constexpr int kMotion = 32, kWheel = 64, kExtraButtons = 128;
+  if (x < 1 || y < 1 || button < 0 || (button & (kMotion | kExtraButtons)) != 0)
+    return std::nullopt;
+  pc::MouseEvent event;
+  event.row = y - 1;
+  event.col = x - 1;
+  const int low = button & 3;
+  if (button & kWheel) {
+    if (low > 1) return std::nullopt;  // sideways
+    event.action = low == 0 ? Action::kWheelUp : Action::kWheelDown;
+    event.button = Button::kNone;
+    return event;
+  }
+  static constexpr Button kButtons[] = {Button::kLeft, Button::kMiddle, Button::kRight,
+                                        Button::kNone};
+  event.button = kButtons[low];
+  // The legacy forms report every release as button 3.
+  event.action = release || low == 3 ? Action::kRelease : Action::kPress;
+  return event;
+}
+
 InputDecoder::InputDecoder(KeyTable keys, std::optional<SingleByteSet> single_bytes)
     : keys_(std::move(keys)), single_bytes_(single_bytes) {}
 
 void InputDecoder::feed(std::string_view bytes, Nanos at) {
+  if (bytes.empty()) return;
+  // Read late because the key queue was full: they were waiting when the bytes before them
+  // were read, so a sequence or a paste that goes on in them is not taken as broken off.
+  if (unread_waiting_ && last_fed_) at = *last_fed_;
+  unread_waiting_ = false;
+  last_fed_ = at;
   for (char c : bytes) bytes_.push_back({static_cast<std::uint8_t>(c), at});
 }
 
@@ -61,10 +95,14 @@ std::optional<Nanos> InputDecoder::deadline() const {
   return bytes_.back().at + kEscapeDelay;
 }
 
-void InputDecoder::decode(Nanos now, std::deque<InputEvent>& out) {
+void InputDecoder::decode(Nanos now, std::deque<InputEvent>& out, bool unread_waiting) {
+  unread_waiting_ = unread_waiting;
   while (!bytes_.empty()) {
     const Nanos front_at = bytes_.front().at;
-    if (in_paste_ && last_at_ && front_at - *last_at_ >= kPasteSilence) in_paste_ = false;
+    if (in_paste_ && last_at_ && front_at - *last_at_ >= kPasteSilence) {
+      in_paste_ = false;
+      out.push_back({InputEvent::Kind::kPasteEnd});
+    }
     const Step s = in_paste_ ? paste_step(now) : step(now);
     if (s.used == 0) break;
     last_at_ = bytes_[s.used - 1].at;
@@ -75,7 +113,10 @@ void InputDecoder::decode(Nanos now, std::deque<InputEvent>& out) {
       cr_at_.reset();
     if (s.repaint) out.push_back({InputEvent::Kind::kRepaint, 0});
     if (s.suspend) out.push_back({InputEvent::Kind::kSuspend, 0});
+    if (s.paste_start) out.push_back({InputEvent::Kind::kPasteStart});
+    if (s.mouse) out.push_back(InputEvent::mouse_at(*s.mouse));
     for (std::size_t i = 0; i < s.count; ++i) out.push_back(InputEvent::key(s.codes[i]));
+    if (s.paste_end) out.push_back({InputEvent::Kind::kPasteEnd});
   }
 }
 
@@ -83,7 +124,9 @@ bool InputDecoder::joined(std::size_t i) const {
   return bytes_[i].at - bytes_[i - 1].at < kEscapeDelay;
 }
 
-bool InputDecoder::may_grow(Nanos now) const { return now - bytes_.back().at < kEscapeDelay; }
+bool InputDecoder::may_grow(Nanos now) const {
+  return unread_waiting_ || now - bytes_.back().at < kEscapeDelay;
+}
 
 std::string_view InputDecoder::sequence(std::size_t start, std::size_t length) {
   scratch_.clear();
@@ -104,7 +147,7 @@ InputDecoder::Step InputDecoder::step(Nanos now) {
   Step s;
   switch (b) {
     case kEscByte:
-      return escape_at(0, now, true);
+      return escape_at(0, now);
     case '\r':
       s.used = 1;
       s.cr = true;
@@ -140,13 +183,13 @@ InputDecoder::Step InputDecoder::paste_step(Nanos now) {
     if (bytes_[k].byte != static_cast<std::uint8_t>(kPasteEnd[k])) return {.used = 1};
     if (k + 1 == kPasteEnd.size()) {
       in_paste_ = false;
-      return {.used = kPasteEnd.size()};
+      return {.used = kPasteEnd.size(), .paste_end = true};
     }
   }
   return {.used = 1};
 }
 
-InputDecoder::Step InputDecoder::escape_at(std::size_t start, Nanos now, bool alt_allowed) {
+InputDecoder::Step InputDecoder::escape_at(std::size_t start, Nanos now) {
   const std::size_t next = start + 1;
   Step lone;
   lone.used = next;
@@ -157,11 +200,13 @@ InputDecoder::Step InputDecoder::escape_at(std::size_t start, Nanos now, bool al
   const std::uint8_t b = bytes_[next].byte;
   if (b == '[') return csi_at(start, now);
   if (b == 'O') return ss3_at(start, now);
-  if (b == kEscByte && !alt_allowed) return lone;
+  // Esc pressed twice (joined by a multiplexer's escape time): the first acts at once, the
+  // second starts afresh.
+  if (b == kEscByte) return lone;
   if (auto* entry = keys_.find(sequence(start, 2))) return key_for(start, 2, entry->input);
 
   // An Alt prefix: the key that follows, with Alt (nothing before a byte that is no character).
-  Step alt = b == kEscByte ? escape_at(next, now, false) : character_at(next, now);
+  Step alt = character_at(next, now);
   if (alt.used == 0) return alt;
   for (std::size_t i = 0; i < alt.count; ++i) alt.codes[i] = alt_code_for(alt.codes[i]);
   return alt;
@@ -223,21 +268,59 @@ InputDecoder::Step InputDecoder::csi_at(std::size_t start, Nanos now) {
 
     const std::size_t length = i + 1 - start;
     const std::string_view seq = sequence(start, length);
-    if (seq == kX10Mouse) {
-      for (std::size_t k = 1; k <= kX10MouseBytes; ++k) {
-        const std::size_t j = i + k;
-        if (j == bytes_.size()) return may_grow(now) ? Step{} : Step{.used = j};
-        if (!joined(j)) return {.used = j};
-      }
-      return {.used = i + 1 + kX10MouseBytes};
-    }
+    if (auto* entry = keys_.find(seq)) return key_for(start, length, entry->input);
+    if (seq == kLegacyMouse) return legacy_mouse_at(start, now);
+    if (seq.starts_with(kSgrMouse) && (b == 'M' || b == 'm')) return sgr_mouse(i + 1, seq);
     if (seq == kPasteStart) {
       in_paste_ = true;
-      return {.used = i + 1};
+      return {.used = i + 1, .paste_start = true};
     }
-    if (auto* entry = keys_.find(seq)) return key_for(start, length, entry->input);
     return {.used = i + 1};  // a sequence no table knows does nothing
   }
+}
+
+// The three items after Esc [ M: a byte each, or a two-byte UTF-8 character each in the form
+// that reaches past column 223. Consumed whole; cut short, what came is dropped.
+InputDecoder::Step InputDecoder::legacy_mouse_at(std::size_t start, Nanos now) {
+  std::array<int, kLegacyMouseItems> items{};
+  std::size_t i = start + kLegacyMouse.size();
+  for (int& item : items) {
+    if (i == bytes_.size()) return may_grow(now) ? Step{} : Step{.used = i};
+    if (!joined(i)) return {.used = i};
+    const std::uint8_t lead = bytes_[i].byte;
+    item = lead;
+    ++i;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      if (i == bytes_.size() && may_grow(now)) return {};
+      if (i < bytes_.size() && joined(i) && (bytes_[i].byte & 0xC0) == 0x80) {
+        item = ((lead & 0x1F) << 6) | (bytes_[i].byte & 0x3F);
+        ++i;
+      }
+    }
+  }
+  return {.used = i,
+          .mouse = mouse_event_for(items[0] - kMouseOffset, items[1] - kMouseOffset,
+                                   items[2] - kMouseOffset, false)};
+}
+
+InputDecoder::Step InputDecoder::sgr_mouse(std::size_t end, std::string_view seq) const {
+  std::array<int, 3> values{};
+  std::size_t n = 0;
+  bool digits = false;
+  for (char c : seq.substr(kSgrMouse.size(), seq.size() - kSgrMouse.size() - 1)) {
+    if (c == ';' && digits && n + 1 < values.size()) {
+      ++n;
+      digits = false;
+    } else if (c >= '0' && c <= '9' && values[n] < 100000) {
+      values[n] = values[n] * 10 + (c - '0');
+      digits = true;
+    } else {
+      return {.used = end};  // not a report this program understands
+    }
+  }
+  if (n + 1 != values.size() || !digits) return {.used = end};
+  return {.used = end,
+          .mouse = mouse_event_for(values[0], values[1], values[2], seq.back() == 'm')};
 }
 
 InputDecoder::Step InputDecoder::ss3_at(std::size_t start, Nanos now) {

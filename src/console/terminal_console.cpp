@@ -88,7 +88,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string& error) {
   impl.utf8 = utf8;
   impl.clock_at_open = local_time_of_day();
   impl.monotonic_at_open = impl.monotonic();
-  term_signals::install(impl.info.restore + std::string(kPasteOff), modes);
+  impl.install_signals();
   return console;
 }
 
@@ -100,7 +100,6 @@ void TerminalConsole::start() {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  meta(stdscr, TRUE);
   typeahead(-1);  // each update is completed; present() itself waits while keys are coming
   if (impl.depth != ColourDepth::kMono) define_colour_pairs(impl.depth);
   curs_set(0);
@@ -108,11 +107,21 @@ void TerminalConsole::start() {
   // cursor move; after this each update goes out in one write.
   endwin();
   doupdate();
+  // From here a signal is left to the key wait, which can put the terminal back: the query
+  // below may wait for its answer a while.
+  term_signals::set_program_mode(true);
+  impl.ask_meta_modes();
+  impl.install_signals();  // the crash restore now puts the meta key modes back too
   // Curses never reads the terminal: the console decodes its bytes itself.
   impl.start_input();
+  impl.meta_modes_on();
   impl.started = true;
   impl.shown_valid = false;
-  term_signals::set_program_mode(true);
+}
+
+void TerminalConsole::Impl::install_signals() {
+  term_signals::install(info.restore + std::string(kMouseOff) + std::string(kPasteOff) + meta.off,
+                        saved_modes);
 }
 
 void TerminalConsole::restore() { impl_->restore(); }
@@ -120,7 +129,6 @@ void TerminalConsole::restore() { impl_->restore(); }
 void TerminalConsole::Impl::restore() {
   if (restored) return;
   restored = true;
-  term_signals::set_program_mode(false);
   if (started) {
     input_modes_off();
     if (!isendwin()) endwin();
@@ -130,6 +138,8 @@ void TerminalConsole::Impl::restore() {
     put_back_size_variables();
   }
   set_input_modes(saved_modes);
+  // Only now may a request to end act at once: until here it would leave the terminal half set.
+  term_signals::set_program_mode(false);
 }
 
 void set_input_modes(const termios& modes) {
@@ -168,5 +178,7 @@ void TerminalConsole::clear_plain() {
 }
 
 bool TerminalConsole::has_colours() const { return impl_->depth != ColourDepth::kMono; }
+
+void TerminalConsole::set_mouse_reporting(bool on) { impl_->set_mouse_reporting(on); }
 
 }  // namespace console

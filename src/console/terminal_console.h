@@ -32,6 +32,7 @@ class TerminalConsole final : public pc::Console {
   void write_stderr(std::string_view text) override;
   void clear_plain() override;
   bool has_colours() const override;
+  void set_mouse_reporting(bool on) override;
 
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;

@@ -69,11 +69,10 @@ void TerminalConsole::Impl::draw() {
   shown_rows = rows;
   shown_valid = true;
 
-  const bool cursor_shown = wanted.cursor_visible && wanted.cursor_row >= 0 &&
-                            wanted.cursor_row < view.rows &&
-                            rows[wanted.cursor_row] == wanted.cursor_row &&
-                            wanted.cursor_col >= 0 && wanted.cursor_col < kCols;
-  if (cursor_shown) wmove(stdscr, view.top + wanted.cursor_row, view.left + wanted.cursor_col);
+  const std::optional<int> cursor_row = view_row_of(rows, view, wanted.cursor_row);
+  const bool cursor_shown =
+      wanted.cursor_visible && cursor_row && wanted.cursor_col >= 0 && wanted.cursor_col < kCols;
+  if (cursor_shown) wmove(stdscr, view.top + *cursor_row, view.left + wanted.cursor_col);
   curs_set(cursor_shown ? 1 : 0);
   wnoutrefresh(stdscr);
   doupdate();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/input_decoder.h"
+#include "console/meta_modes.h"
 #include "console/terminal_colours.h"
 #include "console/terminal_console.h"
 #include "console/terminal_layout.h"
@@ -33,6 +34,8 @@ struct TerminalInfo {
   std::string shape_underline;  // empty when terminfo offers no cursor shapes
   std::string shape_reset;      // the terminal's default cursor shape
   std::string show_cursor;
+  bool ansi = false;        // cursor addressing is an ANSI control sequence: queries are safe
+  bool xterm_meta = false;  // xterm's meta key modes (its smm is xterm's eight-bit input mode)
 };
 
 // Checks TERM against terminfo; nothing (and `error` set) when it is unset, unknown or cannot
@@ -46,6 +49,9 @@ void set_input_modes(const termios& modes);
 // Bracketed paste: on while the program runs.
 constexpr std::string_view kPasteOn = "\033[?2004h";
 constexpr std::string_view kPasteOff = "\033[?2004l";
+// Mouse reports (presses, releases, the wheel) in the SGR form: on while the program asks.
+constexpr std::string_view kMouseOn = "\033[?1000h\033[?1006h";
+constexpr std::string_view kMouseOff = "\033[?1006l\033[?1000l";
 
 struct TerminalConsole::Impl {
   TerminalInfo info;
@@ -63,9 +69,14 @@ struct TerminalConsole::Impl {
   // program one at a time.
   std::optional<InputDecoder> decoder;
   std::deque<InputEvent> events;
-  bool lost = false;      // reading the terminal failed, or it hung up
-  std::string keypad_on;  // cursor keys as terminfo wants them, the keypad numeric
+  bool lost = false;          // reading the terminal failed, or it hung up
+  bool mouse_wanted = false;  // the program asks for mouse events
+  bool held = false;          // decoded while the queue was full, bytes left unread
+  std::string keypad_on;      // cursor keys as terminfo wants them, the keypad numeric
   std::string keypad_off;
+  MetaModeChange meta;             // Alt as an Esc prefix, on while the program runs
+  std::string typed_while_asking;  // bytes read among the replies to the query, for the decoder
+  Nanos typed_while_asking_at{};
 
   // Drawing: the screen memory last asked for, and what the terminal shows.
   ScreenMemory wanted;
@@ -98,8 +109,14 @@ struct TerminalConsole::Impl {
   void start_input();
   void input_modes_on();
   void input_modes_off();
+  void set_mouse_reporting(bool on);
+  bool reading_stopped() const;  // so many keys wait that the terminal is left unread
+  void poll_terminal();
+  void take_input(short revents);  // what a poll of the terminal found
+  void decode();
   void pump();
-  void read_terminal();
+  [[noreturn]] void end_lost();
+  std::optional<pc::MouseEvent> pc_mouse(pc::MouseEvent at) const;
   bool next_key(KeyQueue& keys);
   void act_on_signals();
   void stop_here(bool whole_group);
@@ -108,7 +125,16 @@ struct TerminalConsole::Impl {
   void resize();
   void sleep_frame();
 
+  // terminal_meta_modes.cpp
+  // Before input starts: asks the terminal the state of its meta key modes, sets `meta`.
+  void ask_meta_modes();
+  // Once input has started: turns them on, from then on with the keypad's modes (so at suspend
+  // and resume too), and hands the keys typed during the query to the decoder.
+  void meta_modes_on();
+
   // terminal_console.cpp
+  // The signal handlers, with what a crash writes to put the terminal back.
+  void install_signals();
   void restore();
   Nanos monotonic() const;
 };

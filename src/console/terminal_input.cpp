@@ -95,32 +95,63 @@ void TerminalConsole::Impl::start_input() {
 }
 
 void TerminalConsole::Impl::input_modes_on() {
-  write_all(STDOUT_FILENO, keypad_on + std::string(kPasteOn));
+  write_all(STDOUT_FILENO,
+            keypad_on + std::string(kPasteOn) + std::string(mouse_wanted ? kMouseOn : ""));
 }
 
 void TerminalConsole::Impl::input_modes_off() {
-  write_all(STDOUT_FILENO, std::string(kPasteOff) + keypad_off);
+  write_all(STDOUT_FILENO, std::string(kMouseOff) + std::string(kPasteOff) + keypad_off);
 }
 
-void TerminalConsole::Impl::read_terminal() {
-  if (!started || restored || lost || events.size() >= kMostWaitingKeys) return;
-  pollfd fd{STDIN_FILENO, POLLIN, 0};
-  if (::poll(&fd, 1, 0) <= 0) return;
-  if (fd.revents & POLLIN) {
+void TerminalConsole::Impl::set_mouse_reporting(bool on) {
+  if (on == mouse_wanted) return;
+  mouse_wanted = on;
+  if (started && !restored) write_all(STDOUT_FILENO, on ? kMouseOn : kMouseOff);
+}
+
+bool TerminalConsole::Impl::reading_stopped() const { return events.size() >= kMostWaitingKeys; }
+
+// Asks without waiting; while the queue is full only for a hang-up, which poll reports unasked.
+void TerminalConsole::Impl::poll_terminal() {
+  if (!started || restored || lost) return;
+  pollfd fd{STDIN_FILENO, static_cast<short>(reading_stopped() ? 0 : POLLIN), 0};
+  if (::poll(&fd, 1, 0) < 0) return;
+  take_input(fd.revents);
+}
+
+void TerminalConsole::Impl::take_input(short revents) {
+  if (!started || restored || lost) return;
+  if ((revents & POLLIN) && !reading_stopped()) {
     char buffer[kReadSlice];
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0)
       decoder->feed(std::string_view(buffer, static_cast<std::size_t>(n)), monotonic());
     else if (n == 0 || (errno != EINTR && errno != EAGAIN))
       lost = true;  // end of file, or the terminal is gone
-  } else if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+  } else if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
     lost = true;
   }
 }
 
+void TerminalConsole::Impl::decode() {
+  if (!decoder) return;
+  held = reading_stopped();
+  decoder->decode(monotonic(), events, held);
+}
+
 void TerminalConsole::Impl::pump() {
-  read_terminal();
-  if (decoder) decoder->decode(monotonic(), events);
+  poll_terminal();
+  decode();
+}
+
+// A mouse report at a cell of the PC screen, while the program asks for them.
+std::optional<pc::MouseEvent> TerminalConsole::Impl::pc_mouse(pc::MouseEvent at) const {
+  if (!mouse_wanted || !view.fits) return std::nullopt;
+  const int row = at.row - view.top, col = at.col - view.left;
+  if (row < 0 || row >= view.rows || col < 0 || col >= kCols) return std::nullopt;
+  at.row = shown_valid ? shown_rows[row] : row;
+  at.col = col;
+  return at;
 }
 
 bool TerminalConsole::Impl::next_key(KeyQueue& keys) {
@@ -136,6 +167,20 @@ bool TerminalConsole::Impl::next_key(KeyQueue& keys) {
         break;
       case InputEvent::Kind::kKey:
         if (deliver(event.code, keys)) return true;
+        break;
+      case InputEvent::Kind::kMouse:
+        if (auto at = pc_mouse(event.mouse)) {
+          keys.push_back(pc::Input::mouse_event(*at));
+          return true;
+        }
+        break;
+      case InputEvent::Kind::kPasteStart:
+      case InputEvent::Kind::kPasteEnd:
+        if (view.fits) {
+          keys.push_back(event.kind == InputEvent::Kind::kPasteStart ? pc::Input::paste_start()
+                                                                     : pc::Input::paste_end());
+          return true;
+        }
         break;
     }
   }
@@ -175,12 +220,12 @@ void TerminalConsole::Impl::stop_here(bool whole_group) {
 }
 
 void TerminalConsole::Impl::suspend() {
-  term_signals::set_program_mode(false);
   input_modes_off();
   if (!isendwin()) endwin();
   write_all(STDOUT_FILENO, info.leave_blank + (underline_cursor ? info.shape_reset : ""));
   underline_cursor = false;
   set_input_modes(saved_modes);
+  term_signals::set_program_mode(false);  // once the terminal is back, as in restore()
 }
 
 void TerminalConsole::Impl::resume() {
@@ -203,13 +248,18 @@ void TerminalConsole::Impl::sleep_frame() {
   if (!started || restored) return;
   const Nanos end = monotonic() + kFrame;
   for (;;) {
-    pump();
+    decode();
     const Nanos left = end - monotonic();
     if (left <= Nanos::zero()) break;
-    const bool reading = !lost && events.size() < kMostWaitingKeys;
+    const bool reading = !lost && !reading_stopped();
     pollfd fds[2] = {{reading ? STDIN_FILENO : -1, POLLIN, 0},
                      {term_signals::wake_fd(), POLLIN, 0}};
-    if (::poll(fds, 2, milliseconds_until(left)) > 0 && fds[1].revents != 0) break;
+    if (::poll(fds, 2, milliseconds_until(left)) <= 0) continue;
+    take_input(fds[0].revents);
+    if (fds[1].revents != 0) {
+      term_signals::drain_wake();
+      break;
+    }
   }
   act_on_signals();
   // Keys typed while the screen does not fit are dropped (Esc ends the program), not kept for
@@ -221,23 +271,34 @@ void TerminalConsole::Impl::sleep_frame() {
 }
 
 void TerminalConsole::poll_keys(KeyQueue& keys) {
-  impl_->act_on_signals();
-  impl_->pump();
-  impl_->next_key(keys);
+  Impl& impl = *impl_;
+  impl.act_on_signals();
+  impl.pump();
+  if (impl.lost) impl.end_lost();
+  impl.next_key(keys);
 }
 
+void TerminalConsole::Impl::end_lost() {
+  act_on_signals();  // a hang-up that is on its way ends the program by itself
+  throw TerminalLost{};
+}
+
+// One poll per wait: the terminal is asked without waiting only while keys are queued (for a
+// hang-up, or bytes that complete a held sequence), and the wake pipe read only when poll
+// found it readable.
 void TerminalConsole::wait_keys(KeyQueue& keys, std::optional<Nanos> deadline) {
   Impl& impl = *impl_;
   if (impl.restored) throw TerminalLost{};
   if (!impl.started) start();
+  bool look = !impl.events.empty() || impl.held;
   for (;;) {
     impl.act_on_signals();
-    impl.pump();
+    if (look) impl.poll_terminal();
+    look = false;
+    impl.decode();
+    // Before a key is handed on: a terminal gone ends the program whatever is queued.
+    if (impl.lost) impl.end_lost();
     if (impl.next_key(keys)) return;
-    if (impl.lost) {
-      impl.act_on_signals();  // a hang-up that is on its way ends the program by itself
-      throw TerminalLost{};
-    }
     if (deadline && now() >= *deadline) return;
     if (impl.deferred) impl.draw();
 
@@ -250,6 +311,9 @@ void TerminalConsole::wait_keys(KeyQueue& keys, std::optional<Nanos> deadline) {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term_signals::wake_fd(), POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeout);
     if (ready < 0 && errno != EINTR && errno != EAGAIN) throw TerminalLost{};
+    if (ready <= 0) continue;
+    if (fds[1].revents != 0) term_signals::drain_wake();
+    impl.take_input(fds[0].revents);
   }
 }
 

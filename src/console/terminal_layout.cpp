@@ -23,26 +23,6 @@ std::optional<int> positive_number(const char* text) {
   return value;
 }
 
-// Frame glyphs of code page 437.
-bool is_side(std::uint8_t ch) { return ch == 0xB3 /* │ */ || ch == 0xBA /* ║ */; }
-bool is_bottom_left(std::uint8_t ch) {
-  return ch == 0xC0 /* └ */ || ch == 0xC8 /* ╚ */ || ch == 0xD3 /* ╙ */ || ch == 0xD4 /* ╘ */;
-}
-bool is_bottom_right(std::uint8_t ch) {
-  return ch == 0xD9 /* ┘ */ || ch == 0xBC /* ╝ */ || ch == 0xBD /* ╜ */ || ch == 0xBE /* ╛ */;
-}
-bool is_blank(std::uint8_t ch) { return ch == ' ' || ch == 0x00 || ch == 0xFF; }
-
-// Row 23 is the empty last interior row of a window as wide as the screen, and row 24 its
-// bottom border: the help window.
-bool full_width_frame_ends_below_empty_row(const ScreenMemory& screen) {
-  const auto& last = screen.cells[kRows - 1];
-  const auto& above = screen.cells[kRows - 2];
-  if (!is_bottom_left(last[0].ch) || !is_bottom_right(last[kCols - 1].ch)) return false;
-  if (!is_side(above[0].ch) || !is_side(above[kCols - 1].ch)) return false;
-  return std::all_of(above.begin() + 1, above.end() - 1, [](Cell c) { return is_blank(c.ch); });
-}
-
 std::string size_text(int cols, int rows) {
   return std::to_string(cols) + " x " + std::to_string(rows);
 }
@@ -72,11 +52,26 @@ View view_for(TermSize size) {
 }
 
 std::array<int, kRows> rows_shown(const ScreenMemory& screen, const View& view) {
+  std::array<bool, kRows> left_out{};
+  const int short_by = std::clamp(kRows - view.rows, 0, static_cast<int>(screen.spare_rows.size()));
+  for (int i = 0; i < short_by; ++i) {
+    const int row = screen.spare_rows[i];
+    if (row >= 0 && row < kRows) left_out[row] = true;
+  }
   std::array<int, kRows> rows{};
-  for (int r = 0; r < kRows; ++r) rows[r] = r;
-  if (view.rows < kRows && full_width_frame_ends_below_empty_row(screen))
-    rows[view.rows - 1] = kRows - 1;
+  int next = 0;
+  for (int r = 0; r < kRows; ++r)
+    if (!left_out[r]) rows[next++] = r;
+  // Past the view: the rows left out.
+  for (int r = 0; next < kRows; ++r)
+    if (left_out[r]) rows[next++] = r;
   return rows;
+}
+
+std::optional<int> view_row_of(const std::array<int, kRows>& rows, const View& view, int row) {
+  for (int r = 0; r < view.rows && r < kRows; ++r)
+    if (rows[r] == row) return r;
+  return std::nullopt;
 }
 
 std::vector<std::string> too_small_lines(TermSize terminal) {

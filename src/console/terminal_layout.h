@@ -17,9 +17,9 @@ struct TermSize {
   bool operator==(const TermSize&) const = default;
 };
 
-// The smallest terminal the program runs in: row 24 of the PC screen holds only background
-// except under the help window, so a 24-row terminal leaves it out.
-constexpr TermSize kMinimumSize{24, 80};
+// The smallest terminal the program runs in: a shorter one leaves out the rows the program
+// names as spare (ScreenMemory::spare_rows), two at most.
+constexpr TermSize kMinimumSize{kRows - static_cast<int>(pc::SpareRows{}.size()), kCols};
 
 // The terminal's size: what it reports, per dimension; where it reports 0, the LINES and COLUMNS
 // variables when they hold a number, else the PC's 80 x 25 (never terminfo's default).
@@ -34,15 +34,18 @@ struct View {
   bool fits = false;  // at least kMinimumSize
   int top = 0;
   int left = 0;
-  int rows = kRows;  // PC rows shown: 25, or 24 in a 24-row terminal
+  int rows = kRows;  // PC rows shown: 25, or as many as a shorter terminal has
   bool operator==(const View&) const = default;
 };
 View view_for(TermSize size);
 
-// The PC row each terminal row of the view shows, top to bottom (view.rows of them). In a 24-row
-// view that is rows 0 to 23, except that the help window's bottom border takes the place of its
-// last interior row, which is always empty, so the window shows closed with its text whole.
+// The PC row each terminal row of the view shows, top to bottom (view.rows of them): every row
+// but the screen's spare rows, as many of them as the view is short of 25. A spare row out of
+// range is ignored; should too few be left out, the rows below the view's are.
 std::array<int, kRows> rows_shown(const ScreenMemory& screen, const View& view);
+
+// The terminal row of the view that shows PC row `row`; nothing when the view leaves it out.
+std::optional<int> view_row_of(const std::array<int, kRows>& rows, const View& view, int row);
 
 // The lines of the message shown while the terminal is smaller than kMinimumSize, each fitting
 // its width, as many as its height allows.

@@ -82,6 +82,9 @@ std::optional<TerminalInfo> probe_terminal(std::string& error) {
     if (info.shape_reset.empty()) info.shape_underline.clear();  // no way back: never change it
   }
   info.show_cursor = expand_cap("cnorm");
+  info.ansi = std::string_view(string_cap("cup")).starts_with("\033[");
+  const char* eight_bit_input = string_cap("smm");
+  info.xterm_meta = eight_bit_input && std::string_view(eight_bit_input) == "\033[?1034h";
   // For a crash, which cannot know whether the shape was changed: the default shape anyway.
   info.restore = expand_cap("sgr0") + expand_cap("rmkx") + expand_cap("rmcup") + info.leave_blank +
                  info.shape_reset + info.show_cursor;

@@ -55,10 +55,8 @@ void set_handler(int signal, void (*handler)(int), int flags) {
   ::sigaction(signal, &action, nullptr);
 }
 
-void (*volatile g_exit_cleanup)() = nullptr;
-
 void run_exit_cleanup() {
-  if (auto cleanup = g_exit_cleanup) cleanup();
+  if (auto cleanup = pc::signal_exit_cleanup()) cleanup();
 }
 
 // The saved modes on standard input at once; tcsetattr is not restarted after a signal.
@@ -146,9 +144,6 @@ void install(std::string_view crash_restore, const termios& modes) {
 void set_program_mode(bool on) { g_program_mode.store(on); }
 
 Pending take() {
-  char buffer[64];
-  while (g_wake[0] >= 0 && ::read(g_wake[0], buffer, sizeof buffer) > 0) {
-  }
   Pending p;
   p.terminate = g_terminate.exchange(0);
   p.stop = g_stop.exchange(false);
@@ -158,6 +153,13 @@ Pending take() {
 }
 
 int wake_fd() { return g_wake[0]; }
+
+// One read: whatever it leaves wakes the next poll, which comes back here.
+void drain_wake() {
+  char buffer[64];
+  if (g_wake[0] >= 0) [[maybe_unused]]
+    ssize_t n = ::read(g_wake[0], buffer, sizeof buffer);
+}
 
 void end_by(int signal) {
   run_exit_cleanup();
@@ -171,5 +173,3 @@ void stop_now() {
 }
 
 }  // namespace console::term_signals
-
-void console::set_exit_cleanup(void (*cleanup)()) { term_signals::g_exit_cleanup = cleanup; }

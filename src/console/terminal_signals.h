@@ -24,11 +24,13 @@ struct Pending {
   bool resumed = false;
   bool resized = false;
 };
-// What arrived since the last call.
+// What arrived since the last call. Reads no file: the wake pipe is emptied by drain_wake().
 Pending take();
 
 // Readable when a signal has arrived; for poll().
 int wake_fd();
+// Empties the wake pipe, once poll() has found it readable.
+void drain_wake();
 
 // Ends the process by `signal` with its default action, so the exit status shows it.
 [[noreturn]] void end_by(int signal);

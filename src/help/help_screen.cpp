@@ -7,6 +7,9 @@ namespace {
 constexpr const char* kTitle = "< KORVANEX    by .. Dorvane >";
 constexpr int kTextAttr = 0x17;   // light grey on blue
 constexpr int kFrameAttr = 0x1E;  // yellow on blue
+// The window covers the screen and its text never reaches its first or last interior row (1 and
+// 23): a short terminal leaves those out, and the bottom border closes the window.
+constexpr pc::SpareRows kHelpSpareRows = {23, 1};
 
 template <typename Page>
 void print_page(WINDOWPTR wn, const Page& page) {
@@ -24,10 +27,13 @@ void wait_for_key() {
 void helper() {
   WINDOWPTR help_wn = wn_open(kExplodePage, 0, 0, 78, 23, kTextAttr, kFrameAttr);
   wn_titla(help_wn, kTitle, kFrameAttr);
+  const pc::SpareRows spare_beneath = pc::spare_rows();
+  pc::set_spare_rows(kHelpSpareRows);
   print_page(help_wn, kHelpPageOne);
   wait_for_key();
   wn_clr(help_wn);
   print_page(help_wn, kHelpPageTwo);
   wait_for_key();
+  pc::set_spare_rows(spare_beneath);
   wn_close(help_wn);
 }

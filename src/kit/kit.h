@@ -4,11 +4,14 @@
 // that closes or moves shows exactly what lies beneath it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "pc/pc.h"
 
 struct WINDOW {
+  std::uint64_t id = 0;  // the identity its handles carry; never given to another window
   int row = 0;  // screen position of the frame's upper-left corner (of the interior if frameless)
   int col = 0;
   int width = 0;  // interior size
@@ -22,7 +25,22 @@ struct WINDOW {
   // Cells of the whole window, frame included: (height + 2) rows of (width + 2) when framed.
   std::vector<pc::Cell> cells;
 };
-using WINDOWPTR = WINDOW*;
+
+// What the program holds of a window: its identity, not its address. A closed window is freed;
+// its handles find nothing from then on, whatever opens after it.
+class WindowHandle {
+ public:
+  constexpr WindowHandle() = default;
+  constexpr WindowHandle(std::nullptr_t) {}  // NOLINT: null converts, as a pointer's would
+  constexpr explicit WindowHandle(std::uint64_t id) : id_(id) {}
+  constexpr std::uint64_t id() const { return id_; }
+  constexpr explicit operator bool() const { return id_ != 0; }
+  friend constexpr bool operator==(WindowHandle, WindowHandle) = default;
+
+ private:
+  std::uint64_t id_ = 0;  // 0: no window
+};
+using WINDOWPTR = WindowHandle;
 
 // Kit settings the program makes; wns_mtflg is 7 while the display is in monochrome mode 7.
 extern int wn_dmaflg;
@@ -89,11 +107,31 @@ int v_sctype(int type, int start, int end);
 int v_getch();
 int v_kstat();
 
+// Timed pauses. They block once until their end or a key, never waking at each tick.
+// Waits for `ticks` changes of the BIOS tick word. With keyflush 'Y' every key typed meanwhile
+// goes through chkesc: the skip key ends the wait, the quit key ends the program.
+void nap(int ticks, char keyflush);
+// Waits seconds x 18 ticks, watching the keyboard.
+void hiber(int seconds);
+// Reads a waiting key, if any: 1 for the skip key Ctrl+A, 0 otherwise (no key, or any other key,
+// which is dropped). The quit key Ctrl+C blanks the screen and ends the program with status 0.
+int chkesc();
+
 namespace kit {
+// The next key or input event (mouse, paste), for screens that act on events; v_getch skips
+// them. Waits as v_getch does.
+pc::Input read_input();
+// Whether a key or an input event waits; never blocks.
+bool input_waiting();
+// Mouse events come only while asked for.
+void set_mouse_reporting(bool on);
 // The monochrome rendering of a colour attribute (applied by the kit when wns_mtflg is 7).
 int mono_attribute(int atrib);
 // Open windows, back to front (for tests).
 const std::vector<WINDOWPTR>& windows();
+// Bytes the kit holds for windows, by capacity: the records, their cells and the lists that
+// keep them (for tests: it stays flat however many windows have opened and closed).
+std::size_t window_bytes();
 // Forgets every window and the recorded screen, blanks the background and puts the settings
 // back to their start values (for tests, after pc::attach).
 void reset();

@@ -24,7 +24,7 @@ void explode(const WINDOW& final) {
     box->col = final.col + (final.width - box->width) / 2;
     draw_blank_window(*box);
     stack.push_back(std::move(box));
-    compose();
+    compose(area_of(final));
     pc::present_frame();
     stack.pop_back();
   }
@@ -72,8 +72,8 @@ WINDOWPTR wn_open(int page, int row, int col, int width, int height, int atrib, 
     return nullptr;
   if (wn->framed && page >= kExplodePage) explode(*wn);
   draw_blank_window(*wn);
-  WINDOWPTR handle = wn.get();
-  add_window(std::move(wn));
-  compose();
+  const WINDOW& shown = *wn;
+  WINDOWPTR handle = add_window(std::move(wn));
+  compose(area_of(shown));  // in front of every other, over what the animation left
   return handle;
 }

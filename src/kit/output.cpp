@@ -70,7 +70,7 @@ int wn_locate(WINDOWPTR wn, int row, int col) {
   WINDOW* w = find(wn);
   if (w == nullptr) return -1;
   // Nothing is drawn: the window is shown again only when it has just come to the front.
-  if (raise(*w)) show(*w);
+  raise(*w);
   w->out_row = row;
   w->out_col = col;
   track_cursor(*w);

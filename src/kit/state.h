@@ -18,37 +18,57 @@ using Layer = std::array<std::array<pc::Cell, pc::kCols>, pc::kRows>;
 // A blank cell as the BIOS leaves it.
 constexpr pc::Cell kBlank{' ', 0x07};
 
+// A rectangle of screen cells, rows [top, bottom) and columns [left, right), within the screen.
+struct Area {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  bool empty() const { return top >= bottom || left >= right; }
+};
+constexpr Area kWholeScreen{0, 0, pc::kRows, pc::kCols};
+// The smallest area holding both.
+Area span(const Area& a, const Area& b);
+
 struct Kit {
   Layer background{};                          // what the v_* calls wrote
   std::vector<std::unique_ptr<WINDOW>> stack;  // back to front; the last one is active
-  // Closed windows, kept without their cells so that no new window takes their address and a
-  // stale handle can never find one.
-  std::vector<std::unique_ptr<WINDOW>> closed;
-  std::vector<WINDOWPTR> view;  // the same windows as observing pointers, for kit::windows()
-  std::optional<pc::ScreenMemory> recorded;  // the screen at wn_init, for wn_exit
+  std::vector<WINDOWPTR> view;                 // the same windows as handles, for kit::windows()
+  std::uint64_t last_id = 0;                   // identities only grow, so none comes back
+  std::optional<pc::ScreenMemory> recorded;    // the screen at wn_init, for wn_exit
+  // Where screen memory may differ from a composition: direct writes over open windows, which
+  // the next composition puts right.
+  Area unsettled = kWholeScreen;
 };
 Kit& state();
 
-// Appends the window at the front; refresh_view brings kit::windows() in step with the stack.
-void add_window(std::unique_ptr<WINDOW> wn);
+// Appends the window at the front under a new identity, the handle to it returned;
+// refresh_view brings kit::windows() in step with the stack.
+WINDOWPTR add_window(std::unique_ptr<WINDOW> wn);
 void refresh_view();
-// Takes windows off the stack (all of them, or the one given) into the closed ones.
+// Takes windows off the stack (all of them, or the one given) and frees them.
 void close_all();
 void close_window(WINDOW* wn);
 
 // The window if it is open, else null (so null and closed handles are harmless).
 WINDOW* find(WINDOWPTR wn);
 
-// Background and windows, back to front, into screen memory. The cursor is left alone.
-void compose();
+// The screen cells a window covers (its frame included), cut at the screen's edges.
+Area area_of(const WINDOW& wn);
+// Background and windows, back to front, into screen memory over `area` (and wherever direct
+// writes left it unsettled). The cursor is left alone.
+void compose(const Area& area);
+void compose();  // the whole screen
+// The window's cells onto screen memory, as they show when it is in front of every other.
+void paint(const WINDOW& wn);
 // Shows a window that has just been drawn in: only its own cells when it is in front of every
-// other (as drawing brings it), else a whole composition.
+// other (as drawing brings it), else a composition of its area.
 void show(const WINDOW& wn);
 // show() after writing within one row (interior coordinates, frame rows included): only that
-// row's cells when the window is in front.
+// row's cells.
 void show_row(const WINDOW& wn, int row);
-// Brings the window to the front if it is not already there; true when the order changed.
+// Brings the window to the front if it is not already there, and shows it there; true when
+// the order changed.
 bool raise(WINDOW& wn);
+// Records that a direct write went to a cell: over an open window it unsettles the screen.
+void direct_write_at(int row, int col);
 
 // The window's attribute as shown: turned into monochrome on a monochrome display.
 int shown_attribute(int atrib);

@@ -10,12 +10,15 @@ namespace {
 void write_direct(int row, int col, pc::Cell cell) {
   state().background[row][col] = cell;
   pc::video().cells[row][col] = cell;
+  direct_write_at(row, col);
 }
 }  // namespace
 
 int v_smode(int mode) {
   pc::set_video_mode(mode);
   for (auto& row : state().background) row.fill(kBlank);
+  // The blank screen hides any open window until the next composition.
+  if (!state().stack.empty()) state().unsettled = kWholeScreen;
   return 0;
 }
 
@@ -63,3 +66,9 @@ int v_sctype(int type, int start, int end) {
 int v_getch() { return pc::read_key(); }
 
 int v_kstat() { return pc::key_waiting() ? 1 : 0; }
+
+pc::Input kit::read_input() { return pc::read_input(); }
+
+bool kit::input_waiting() { return pc::input_waiting(); }
+
+void kit::set_mouse_reporting(bool on) { pc::set_mouse_reporting(on); }

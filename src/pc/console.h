@@ -4,19 +4,16 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string_view>
 
+#include "pc/input.h"
 #include "pc/screen.h"
 
 namespace pc {
 
 // Time since local midnight, as the console's clock tells it.
 using Nanos = std::chrono::nanoseconds;
-
-// Key codes are 16-bit BIOS codes: scan code high, character low.
-using KeyQueue = std::deque<std::uint16_t>;
 
 class Console {
  public:
@@ -31,10 +28,13 @@ class Console {
   // Show one frame of an animation, paced so a person sees it.
   virtual void present_frame(const ScreenMemory& screen) = 0;
 
-  // Append keys that are already available, without blocking.
+  // Append keys (and input events) that are already available, without blocking.
   virtual void poll_keys(KeyQueue& keys) = 0;
-  // Block until at least one key has been appended, or until `deadline` (if given) passes.
+  // Block until at least one key or event has been appended, or until `deadline` (if given)
+  // passes.
   virtual void wait_keys(KeyQueue& keys, std::optional<Nanos> deadline) = 0;
+  // Mouse events are reported only while the program asks for them; off at the start.
+  virtual void set_mouse_reporting(bool on) = 0;
 
   virtual Nanos now() = 0;
   virtual void bell() = 0;
@@ -49,5 +49,16 @@ class Console {
   // Whether the display can show colours (the emulated PC derives its adapter from it).
   virtual bool has_colours() const = 0;
 };
+
+// Writes all of `bytes` to a file descriptor, going on after interrupted and partial writes.
+// False when a write fails or writes nothing (a full disk), with errno as that write left it.
+// Async-signal-safe.
+bool write_all(int fd, std::string_view bytes);
+
+// What the program asked to run if a signal ends the process (at_signal_exit), or null. A
+// console's signal handler calls it, just before the process ends; reading it is
+// async-signal-safe.
+using SignalExitCleanup = void (*)();
+SignalExitCleanup signal_exit_cleanup();
 
 }  // namespace pc

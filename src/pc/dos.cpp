@@ -1,5 +1,6 @@
 // DOS services: program exit, the console read, drives and free space, plain output.
-#include "console/console.h"
+#include <atomic>
+
 #include "pc/pc.h"
 #include "pc/state.h"
 
@@ -7,7 +8,9 @@ namespace pc {
 
 namespace {
 int g_pending_scan = -1;  // second code of an extended key
-}
+std::atomic<SignalExitCleanup> g_signal_exit_cleanup{nullptr};
+static_assert(std::atomic<SignalExitCleanup>::is_always_lock_free);
+}  // namespace
 
 void detail::reset_dos() { g_pending_scan = -1; }
 
@@ -37,14 +40,14 @@ std::optional<std::uint64_t> dos_free_bytes(int drive) {
   return hardware().free_space();
 }
 
-void at_signal_exit(void (*cleanup)()) { console::set_exit_cleanup(cleanup); }
+void at_signal_exit(void (*cleanup)()) { g_signal_exit_cleanup.store(cleanup); }
+SignalExitCleanup signal_exit_cleanup() { return g_signal_exit_cleanup.load(); }
 
 void dos_write_stdout(std::string_view text) { attached_console().write_stdout(text); }
 void dos_write_stderr(std::string_view text) { attached_console().write_stderr(text); }
 
 bool dos_write_all(int fd, std::span<const std::uint8_t> bytes) {
-  return console::write_all(
-      fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return write_all(fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 void dos_clear_screen() { attached_console().clear_plain(); }
 void sound_bell() { attached_console().bell(); }

@@ -1,4 +1,4 @@
-// The BIOS keyboard queue, filled by the console.
+// The BIOS keyboard queue, filled by the console with keys and the input events beside them.
 #include "pc/pc.h"
 #include "pc/state.h"
 
@@ -26,23 +26,63 @@ bool detail::take_keys_watched() {
   return watched;
 }
 
+namespace {
+
+void drop_leading_events() {
+  while (!g_keys.empty() && !g_keys.front().is_key()) g_keys.pop_front();
+}
+
+Input take_front() {
+  Input front = g_keys.front();
+  g_keys.pop_front();
+  return front;
+}
+
+// Shows the screen and runs the task once, before the first wait.
+void wait_for_input(bool keys_only) {
+  void (*task)() = g_wait_task;
+  g_wait_task = nullptr;
+  if (keys_only) drop_leading_events();
+  if (!g_keys.empty()) return;
+  present();
+  if (task != nullptr) task();
+  for (;;) {
+    attached_console().wait_keys(g_keys, std::nullopt);
+    if (keys_only) drop_leading_events();
+    if (!g_keys.empty()) return;
+  }
+}
+
+}  // namespace
+
 bool key_waiting() {
+  g_keys_watched = true;
+  drop_leading_events();
+  // Until a key, or until the console has nothing more (it may hand events over one at a time).
+  while (g_keys.empty()) {
+    attached_console().poll_keys(g_keys);
+    if (g_keys.empty()) break;
+    drop_leading_events();
+  }
+  return !g_keys.empty();
+}
+
+std::uint16_t read_key() {
+  wait_for_input(true);
+  return take_front().key;
+}
+
+bool input_waiting() {
   g_keys_watched = true;
   if (g_keys.empty()) attached_console().poll_keys(g_keys);
   return !g_keys.empty();
 }
 
-std::uint16_t read_key() {
-  void (*task)() = g_wait_task;
-  g_wait_task = nullptr;
-  if (g_keys.empty()) {
-    present();
-    if (task != nullptr) task();
-    while (g_keys.empty()) attached_console().wait_keys(g_keys, std::nullopt);
-  }
-  std::uint16_t key = g_keys.front();
-  g_keys.pop_front();
-  return key;
+Input read_input() {
+  wait_for_input(false);
+  return take_front();
 }
+
+void set_mouse_reporting(bool on) { attached_console().set_mouse_reporting(on); }
 
 }  // namespace pc

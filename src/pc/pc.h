@@ -24,16 +24,26 @@ ScreenMemory& video();
 // BIOS set mode: blank screen in 0x07, cursor at 0,0, visible. The console enters program mode.
 void set_video_mode(int mode);
 int video_mode();
+// Which rows a short terminal may leave out of what is on the screen now (see SpareRows).
+void set_spare_rows(SpareRows rows);
+SpareRows spare_rows();
 // Show screen memory now (the keyboard does this itself before it waits).
 void present();
 // Show screen memory as one frame of an animation.
 void present_frame();
 
 // --- Keyboard (BIOS service 16h) -------------------------------------------------------------
-// Whether a key is waiting; never blocks.
+// Whether a key is waiting; never blocks. Input events before it are dropped.
 bool key_waiting();
-// The next key, waiting for one. Screen memory is shown before the wait.
+// The next key, waiting for one; input events on the way are dropped. Screen memory is shown
+// before the wait.
 std::uint16_t read_key();
+// Whether a key or an input event is waiting; never blocks.
+bool input_waiting();
+// The next key or input event (mouse, paste), waiting for one, as read_key does.
+Input read_input();
+// Asks the console for mouse events (off until asked).
+void set_mouse_reporting(bool on);
 // Runs `task` once, after the screen is shown, when the next read_key has to wait for a key; a
 // key that is already there drops it. For work that should not delay what the person sees.
 void before_next_wait(void (*task)());
@@ -43,6 +53,11 @@ void before_next_wait(void (*task)());
 // before it has changed sleeps until the next tick, or until a key arrives if key_waiting() was
 // asked since the last read, so a polling loop never spins.
 std::uint16_t tick_word();
+// The whole tick count now (not cut to 16 bits; it goes on past midnight).
+std::uint64_t tick_count();
+// Blocks until the tick count reaches `ticks` or, with `or_key`, until a key is waiting; returns
+// at once when either already holds. One wait, not one per tick.
+void wait_for_tick(std::uint64_t ticks, bool or_key);
 // The whole tick count at a time of day; a moment just after tick `ticks` has begun (the count
 // reads `ticks` there).
 std::uint64_t ticks_at(Nanos t);

@@ -16,6 +16,12 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// The rows a terminal shorter than the screen leaves out, in the order it gives them up: the
+// first in 24 rows, both in 23. The program says which rows of what it shows hold nothing a
+// person needs; by default the bottom row and row 22, which hold only background.
+using SpareRows = std::array<int, 2>;
+constexpr SpareRows kDefaultSpareRows = {24, 22};
+
 // Video memory as the PC holds it, plus the cursor and mode state.
 struct ScreenMemory {
   std::array<std::array<Cell, kCols>, kRows> cells{};
@@ -26,6 +32,7 @@ struct ScreenMemory {
   int cursor_end = 7;
   int mode = 3;  // 3 colour text, 7 monochrome text
   int border = 0;
+  SpareRows spare_rows = kDefaultSpareRows;
 };
 
 }  // namespace pc

@@ -55,4 +55,18 @@ std::uint16_t tick_word() {
   return g_last;
 }
 
+std::uint64_t tick_count() { return ticks_at(attached_console().now()); }
+
+void wait_for_tick(std::uint64_t ticks, bool or_key) {
+  auto& console = attached_console();
+  auto& keys = detail::key_queue();
+  const Nanos deadline = start_of_tick(ticks);
+  while (console.now() < deadline) {
+    if (or_key && !keys.empty()) return;
+    const std::size_t before = keys.size();
+    console.wait_keys(keys, deadline);
+    if (or_key && keys.size() > before) return;
+  }
+}
+
 }  // namespace pc

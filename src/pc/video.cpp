@@ -37,6 +37,9 @@ void set_video_mode(int mode) {
 
 int video_mode() { return g_video.mode; }
 
+void set_spare_rows(SpareRows rows) { g_video.spare_rows = rows; }
+SpareRows spare_rows() { return g_video.spare_rows; }
+
 void present() { attached_console().present(g_video); }
 void present_frame() { attached_console().present_frame(g_video); }
 

@@ -1,7 +1,9 @@
 // The assist mode (/A): helps beyond the plain solving screen, all of them off unless asked for.
 // The letter under the tally cursor is highlighted in the quote, F2 shows an analysis of the
 // cipher text, Backspace undoes the last change of the assignments, F7 keeps the letters, and the
-// solve in progress is kept in a file so that /R can take it up again in a later run.
+// solve in progress is kept in a file so that /R can take it up again in a later run. The
+// solving screen reaches the mode through its aid (puzzle/solving_aid.h); this is what the mode
+// keeps beside it.
 #pragma once
 
 #include <array>
@@ -31,13 +33,12 @@ bool resume_pending();
 
 // --- Assignments -----------------------------------------------------------------------------
 
-using Assignments = std::array<char, kLetterCount>;  // per cipher letter its capital or a space
+using Assignments = cryptoquote::Assignments;  // per cipher letter its capital or a space
 
 Assignments current_assignments();
 // Rows 0 to 7 of the quote with every assignment undone, as F7 would save them.
 void typed_quote(char rows[kQuoteRows][kRowSize]);
-// Puts these assignments in place of the current ones, in the buffer and in the tally's
-// assignment columns (the quote is not redrawn).
+// Puts these assignments in place of the current ones; the screen shows them when it next draws.
 void set_assignments(const Assignments& wanted);
 
 // --- Undo history ----------------------------------------------------------------------------
@@ -45,17 +46,9 @@ void set_assignments(const Assignments& wanted);
 void clear_history();
 // Records the assignments as they were before a change.
 void record_change(const Assignments& before);
-// The last change undone (the quote is not redrawn); false when there is none.
+// The last change undone; false when there is none. The screen shows it when it next draws.
 bool undo_change();
 std::size_t history_size();
-
-// --- Highlight -------------------------------------------------------------------------------
-
-constexpr int kHighlightColour = 0x30;  // black on cyan
-constexpr int kHighlightMono = 0x70;    // reverse video
-// Rows 0 to 6 drawn again, every occurrence of cipher letter `letter` and of its capital in the
-// highlight attribute. The hardware cursor stays where it is.
-void draw_highlighted_quote(int letter);
 
 // --- Analysis --------------------------------------------------------------------------------
 
@@ -96,19 +89,3 @@ void save_solve_when_waiting(int cursor);
 std::optional<int> take_up_assignments();
 // The quote's file is looked up again at the next save (after F7, which may have given it one).
 void forget_quote_file();
-
-// --- Hooks of the solving screen -------------------------------------------------------------
-
-// At the start of solving, after the plain start: a pending resume put in place, the history
-// emptied. Returns the current letter.
-int assist_solve_start(int current);
-// Keys the assist mode handles itself (F2, Backspace); true when the key was one of them.
-bool assist_key(int key);
-// After a key's handling: a change of the assignments recorded (F10 empties the history).
-void assist_key_done(int key, const Assignments& before);
-// After the end-of-key step: the highlight drawn.
-void assist_end_of_key(int current);
-// Before waiting for a key: the solve file written once the screen has been shown.
-void assist_before_wait(int current);
-// Leaving the solving screen: the highlight removed.
-void assist_solve_end();

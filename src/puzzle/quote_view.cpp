@@ -1,17 +1,95 @@
 #include "puzzle/quote_view.h"
 
+#include <bitset>
 #include <cstring>
 
 #include "puzzle/puzzle.h"
 
-void draw_quote_row(int row) {
+namespace {
+
+// What a row shows: its bytes up to its end, and which of them are highlighted.
+struct ShownRow {
+  bool known = false;
+  char text[kRowSize] = {};
+  std::bitset<kRowSize> marked;
+};
+ShownRow g_shown[kQuoteLines];
+
+int terminate_and_measure(int row) {
   quote[row][kRowTerminator] = '\0';
-  wn_locate(quote_wn, row + 1, 0);
   // A row reads as a string: it ends at its first terminator.
-  wn_glyphs(quote_wn, quote[row], static_cast<int>(std::strlen(quote[row])));
+  return static_cast<int>(std::strlen(quote[row]));
+}
+
+void remember(int row, int length, const std::bitset<kRowSize>& marked) {
+  ShownRow& s = g_shown[row];
+  s.known = true;
+  std::memcpy(s.text, quote[row], kRowSize);
+  std::memset(s.text + length, 0, static_cast<std::size_t>(kRowSize - length));
+  s.marked = marked;
+}
+
+std::bitset<kRowSize> marks_of(int row, int length, int letter) {
+  std::bitset<kRowSize> marked;
+  if (letter == kNoHighlight) return marked;
+  const char cipher = static_cast<char>('a' + letter);
+  const char capital = abc[letter] == ' ' ? cipher : abc[letter];
+  for (int k = 0; k < length; ++k)
+    if (quote[row][k] == cipher || quote[row][k] == capital)
+      marked.set(static_cast<std::size_t>(k));
+  return marked;
+}
+
+// The row drawn in runs of cells of one attribute.
+void draw_marked(int row, int length, const std::bitset<kRowSize>& marked) {
+  const int highlight = wns_mtflg == 7 ? kHighlightMono : kHighlightColour;
+  const char* text = quote[row];
+  wn_locate(quote_wn, row + 1, 0);
+  for (int start = 0; start < length;) {
+    const bool mark = marked.test(static_cast<std::size_t>(start));
+    int end = start + 1;
+    while (end < length && marked.test(static_cast<std::size_t>(end)) == mark) ++end;
+    if (mark)
+      wn_glyphsa(quote_wn, text + start, end - start, highlight);
+    else
+      wn_glyphs(quote_wn, text + start, end - start);
+    start = end;
+  }
+}
+
+}  // namespace
+
+void draw_quote_row(int row) {
+  const int length = terminate_and_measure(row);
+  wn_locate(quote_wn, row + 1, 0);
+  wn_glyphs(quote_wn, quote[row], length);
+  remember(row, length, {});
 }
 
 void draw_quote_cell(int row, int col) {
   wn_locate(quote_wn, row + 1, col);
   wn_glyphs(quote_wn, &quote[row][col], 1);
+  ShownRow& s = g_shown[row];
+  // A cell at or past the row's end, or one that ends it, is more than the row shows: the row is
+  // drawn whole next time.
+  if (s.known && std::strlen(s.text) > static_cast<std::size_t>(col) && quote[row][col] != '\0')
+    s.text[col] = quote[row][col];
+  else
+    s.known = false;
+  s.marked.reset(static_cast<std::size_t>(col));
+}
+
+void show_quote(int highlight) {
+  for (int r = 0; r < kQuoteLines; ++r) {
+    const int length = terminate_and_measure(r);
+    const std::bitset<kRowSize> marked = marks_of(r, length, highlight);
+    const ShownRow& s = g_shown[r];
+    if (s.known && s.marked == marked && std::strncmp(s.text, quote[r], kRowSize) == 0) continue;
+    draw_marked(r, length, marked);
+    remember(r, length, marked);
+  }
+}
+
+void forget_shown_quote() {
+  for (ShownRow& s : g_shown) s.known = false;
 }

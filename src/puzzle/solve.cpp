@@ -1,10 +1,13 @@
 // The solving screen: the cursor moves over the tally box, and a typed letter is assigned to
-// the cipher letter under it throughout the quote.
+// the cipher letter under it throughout the quote. Each key changes the puzzle core first; the
+// screen then draws what changed, once.
 #include <cstring>
 
 #include "help/help.h"
-#include "puzzle/assist.h"
 #include "puzzle/puzzle.h"
+#include "puzzle/quote_view.h"
+#include "puzzle/solving_aid.h"
+#include "puzzle/tally_layout.h"
 #include "quotefile/quotefile.h"
 
 namespace {
@@ -14,27 +17,9 @@ constexpr const char* kHint = " Press ESC to end, HOME to Solve another. ";
 constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr int kHintRow = 8, kHintCol = 12;
 constexpr int kLast = kLetterCount - 1;
-constexpr int kRowsPerColumn = 4;
+constexpr int kStripRow = 23, kStripCol = 25, kStripWidth = 30, kStripAttr = 0x31;
 
 int current;  // index of the cipher letter under the cursor
-
-int entry_row(int letter) { return letter % kRowsPerColumn; }
-int assignment_col(int letter) { return 9 * (letter / kRowsPerColumn) + 6; }
-
-bool any_tallied() {
-  for (int count : abcs)
-    if (count != 0) return true;
-  return false;
-}
-
-void step_forward() { current = current == kLast ? 0 : current + 1; }
-void step_back() { current = current == 0 ? kLast : current - 1; }
-void forward_until_tallied() {
-  while (abcs[current] == 0) step_forward();
-}
-void back_until_tallied() {
-  while (abcs[current] == 0) step_back();
-}
 
 void show_solving_screen() {
   wn_sync(quote_wn, 0);
@@ -44,155 +29,144 @@ void show_solving_screen() {
   wn_sync(abc_wn, 1);
 }
 
-void print_slot(int letter, char ch) {
-  wn_locate(abc_wn, entry_row(letter), assignment_col(letter));
-  wn_printf(abc_wn, "%c", ch);
-}
-
-// Takes the capital away from the cipher letter that holds it.
-void unassign(int letter) {
-  change_quote(abc[letter], static_cast<signed char>('a' + letter));
-  abc[letter] = ' ';
-  print_slot(letter, ' ');
-}
-
-void assign(char p) {
-  wn_printf(abc_wn, "%c", p);
-  if (abc[current] != ' ') {
-    change_quote(abc[current], static_cast<signed char>('a' + current));
-    int holder = seek_char(abc, p, 0);
-    if (error_code == 0) unassign(holder);
-    abc[current] = p;
-  }
-  for (int x = 0; x < kLetterCount; ++x)
-    if (abc[x] == p) unassign(x);
-  abc[current] = p;
-  change_quote(static_cast<signed char>('a' + current), p);
-}
-
-void undo_current() {
-  if (abc[current] == ' ') return;
-  change_quote(abc[current], static_cast<signed char>('a' + current));
-  abc[current] = ' ';
-  wn_printf(abc_wn, " ");
-  redraw_quote();
-}
-
-void re_edit() {
-  clear_quote();
-  enter_quote();
-  show_solving_screen();
-  v_sctype(1, 6, 8);
-}
-
-// After every key: the cursor rests on the current assignment column, and the strip shows the
-// letters no cipher letter holds.
-void end_of_key() {
-  print_slot(current, abc[current]);
-  wn_locate(abc_wn, entry_row(current), assignment_col(current));
-  std::strcpy(abc_letters, kAlphabet);
-  for (int l = 0; l < kLetterCount; ++l)
-    if (abc[l] >= 'A' && abc[l] <= 'Z') abc_letters[abc[l] - 'A'] = ' ';
+// The strip of letters not yet used, drawn when it has changed.
+void show_strip() {
+  const std::string unused = the_puzzle.unused_letters();
+  if (unused == abc_letters) return;
+  std::strcpy(abc_letters, unused.c_str());
   wn_puts(letters, 0, 2, abc_letters);
 }
 
-// Movement searches for a tallied letter; a quote left without letters has none to find.
-void move(void (*jump)(), void (*search)()) {
-  if (!any_tallied()) return;
+// What changed since the last draw: the quote's rows, the assignment columns and the strip; the
+// cursor then rests on the current letter's assignment column.
+void show(const SolvingAid& aid) {
+  show_quote(aid.highlight(current));
+  wn_sync(abc_wn, 1);
+  show_assignments();
+  show_strip();
+  wn_locate(abc_wn, tally::entry_row(current), tally::assignment_col(current));
+  v_sctype(1, 6, 8);
+}
+
+// Every assignment undone and the tally recounted, as F3, F7 and F10 begin.
+void clear_all() {
+  the_puzzle.clear_assignments();
+  count_abc();
+}
+
+void re_edit(SolvingAid& aid, const cryptoquote::Assignments& before) {
+  clear_all();
+  aid.covering(true);
+  enter_quote();
+  aid.covering(false);
+  show_solving_screen();
+  aid.edited(before);
+}
+
+// A jump, then on in the direction of `step` to a tallied letter; a quote left without letters
+// has none to find.
+void move(void (*jump)(), int step) {
+  if (!the_puzzle.any_tallied()) return;
   jump();
-  search();
+  if (abcs[current] == 0) current = the_puzzle.next_tallied(current, step);
+}
+
+void leave(SolvingAid& aid) {
+  aid.closed();
+  show_quote(kNoHighlight);
+  wn_close(letters);
 }
 
 }  // namespace
 
 int solve_quote() {
-  std::strcpy(abc_letters, kAlphabet);
+  SolvingAid& aid = solving_aid();
   show_solving_screen();
-  letters = wn_open(kNoFramePage, 23, 25, 30, 1, 0x31, 0x31);
+  letters = wn_open(kNoFramePage, kStripRow, kStripCol, kStripWidth, 1, kStripAttr, kStripAttr);
   wn_sync(letters, 0);  // the cursor belongs to the tally box
+  std::strcpy(abc_letters, kAlphabet);
   wn_puts(letters, 0, 2, abc_letters);
-  std::memset(abc, ' ', kLetterCount);
-  for (auto& row : quote) row[kRowTerminator] = '\0';
-  v_sctype(1, 6, 8);
+  std::memset(abc, ' ', kLetterCount);  // the quote holds no assigned letter when solving starts
+  the_puzzle.terminate_rows();
   current = 0;
-  if (any_tallied()) forward_until_tallied();
-  if (assist_mode) {
-    current = assist_solve_start(current);
-    end_of_key();
-    assist_end_of_key(current);
-  } else {
-    print_slot(current, abc[current]);
-    wn_locate(abc_wn, entry_row(current), assignment_col(current));
-  }
+  if (abcs[current] == 0) current = the_puzzle.next_tallied(current, 1);
+  current = aid.opened(current);
+  forget_shown_quote();  // a resumed solve's quote window has yet to show its rows
+  show(aid);
 
   for (;;) {
-    if (assist_mode) assist_before_wait(current);
-    int key = v_getch();
-    const Assignments before = current_assignments();
-    if (assist_mode && assist_key(key)) {
-      end_of_key();
-      assist_end_of_key(current);
+    aid.waiting(current);
+    const int key = aid.next_key(current);
+    if (key == SolvingAid::kActed) {
+      show(aid);
       continue;
     }
+    const cryptoquote::Assignments before = the_puzzle.assignments();
     switch (key) {
       case bios::kEsc:
-        if (assist_mode) assist_solve_end();
-        wn_close(letters);
+        leave(aid);
         return kStageEnd;
       case bios::kHome:
-        if (assist_mode) assist_solve_end();
-        wn_close(letters);
+        leave(aid);
         return kStageGoOn;
       case bios::kF1:
+        aid.covering(true);
         helper();
+        aid.covering(false);
         break;
       case bios::kF3:
-        clear_quote();
+        clear_all();
+        aid.changed(before);
         break;
       case bios::kF7:
-        clear_quote();
+        clear_all();
+        show(aid);  // the quote as it is saved, above the description window
+        aid.covering(true);
         save_quote();
+        aid.covering(false);
+        aid.saved(before);
         break;
       case bios::kF10:
-        re_edit();
+        re_edit(aid, before);
         break;
       case bios::kDown:
-        move(step_forward, forward_until_tallied);
+        current = the_puzzle.next_tallied(current, 1);
         break;
       case bios::kUp:
-        move(step_back, back_until_tallied);
+        current = the_puzzle.next_tallied(current, -1);
         break;
       case bios::kRight:
       case bios::kCtrlRight:
       case bios::kTab:
-        move([] { current = current + 4 > kLast ? 0 : current + 4; }, forward_until_tallied);
+        move([] { current = current + 4 > kLast ? 0 : current + 4; }, 1);
         break;
       case bios::kLeft:
       case bios::kCtrlLeft:
       case bios::kShiftTab:
-        move([] { current = current - 4 < 0 ? kLast : current - 4; }, back_until_tallied);
+        move([] { current = current - 4 < 0 ? kLast : current - 4; }, -1);
         break;
       case bios::kPgUp:
-        move([] { current = 0; }, forward_until_tallied);
+        move([] { current = 0; }, 1);
         break;
       case bios::kPgDn:
-        move([] { current = kLast; }, back_until_tallied);
+        move([] { current = kLast; }, -1);
         break;
       case bios::kSpace:
-        redraw_quote();
-        undo_current();
+        the_puzzle.take_back(current);
+        aid.changed(before);
         break;
       default: {
         int ch = key & 0xFF;
-        if (ch == 0) continue;  // keys without a character do nothing at all
         if (ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
-        if (ch >= 'A' && ch <= 'Z') assign(static_cast<char>(ch));
-        redraw_quote();
+        if (ch >= 'A' && ch <= 'Z') {
+          the_puzzle.assign(current, static_cast<char>(ch));
+          aid.changed(before);
+        } else if (!aid.key(key, current)) {
+          continue;  // nothing changed: nothing to draw
+        }
         break;
       }
     }
-    if (assist_mode) assist_key_done(key, before);
-    end_of_key();
-    if (assist_mode) assist_end_of_key(current);
+    show(aid);
   }
 }

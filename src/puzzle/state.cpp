@@ -4,34 +4,27 @@
 #include <cstring>
 
 #include "puzzle/assist.h"
+#include "quotefile/quotefile.h"
 
-char quote[kQuoteRows][kRowSize];
-int len[kQuoteRows];
-int abcs[kLetterCount];
-char abc[kLetterCount + 1] = "                          ";
-char desc[kDescSize];
-char quote_name[kQuoteNameSize] = "           ";
+cryptoquote::Puzzle the_puzzle;
+char (&quote)[kQuoteRows][kRowSize] = the_puzzle.quote;
+int (&len)[kQuoteRows] = the_puzzle.len;
+int (&abcs)[kLetterCount] = the_puzzle.abcs;
+char (&abc)[kLetterCount + 1] = the_puzzle.abc;
+char (&desc)[kDescSize] = the_puzzle.desc;
+char (&quote_name)[kQuoteNameSize] = the_puzzle.quote_name;
+// Quote files load into and save from this puzzle, from before main on.
+[[maybe_unused]] const bool g_quote_files_bound = (use_puzzle(the_puzzle), true);
 WINDOWPTR quote_wn;
 WINDOWPTR abc_wn;
 WINDOWPTR letters;
 char abc_letters[kLetterCount + 1];
 int error_code = 0;
 
-void clear_quote_rows() {
-  for (auto& row : quote) {
-    std::memset(row, ' ', kRowTerminator);
-    row[kRowTerminator] = '\0';
-  }
-}
+void clear_quote_rows() { the_puzzle.clear_rows(); }
 
 void reset_puzzle_state() {
-  std::memset(quote, 0, sizeof quote);
-  std::memset(len, 0, sizeof len);
-  std::memset(abcs, 0, sizeof abcs);
-  std::memset(abc, ' ', kLetterCount);
-  abc[kLetterCount] = '\0';
-  std::memset(desc, 0, sizeof desc);
-  std::strcpy(quote_name, kBlankQuoteName);
+  the_puzzle = cryptoquote::Puzzle{};
   quote_wn = nullptr;
   abc_wn = nullptr;
   letters = nullptr;

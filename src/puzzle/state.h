@@ -1,26 +1,30 @@
-// The puzzle's state: the quote buffer and its companions. All of it is global and lives for the
-// whole run; quote files read and write it.
+// The puzzle's state: one puzzle core for the whole run, and the globals that name its parts.
+// The globals are the core's own arrays, so the screens and the core never disagree.
 #pragma once
 
+#include "cryptoquote/cryptoquote.h"
 #include "kit/kit.h"
 
-constexpr int kQuoteRows = 8;       // rows 0 to 6 are the quote's lines; row 7 is a spare
-constexpr int kQuoteLines = 7;      // rows that are edited, shown and counted
-constexpr int kRowSize = 70;        // 69 characters and the terminator
-constexpr int kRowTerminator = 69;  // index of a row's terminator
-constexpr int kFirstCell = 1;       // column 0 is the margin
-constexpr int kLastCell = 64;       // the last of a line's 64 cells
-constexpr int kLetterCount = 26;
-constexpr int kDescSize = 62;                           // 61 characters and a terminator
-constexpr int kQuoteNameSize = 13;                      // 12 characters and a terminator
-constexpr const char* kBlankQuoteName = "           ";  // 11 spaces: no file yet
+constexpr int kQuoteRows = cryptoquote::kRows;
+constexpr int kQuoteLines = cryptoquote::kLines;
+constexpr int kRowSize = cryptoquote::kRowSize;
+constexpr int kRowTerminator = cryptoquote::kRowTerminator;
+constexpr int kFirstCell = cryptoquote::kFirstCell;
+constexpr int kLastCell = cryptoquote::kLastCell;
+constexpr int kLetterCount = cryptoquote::kLetters;
+constexpr int kDescSize = cryptoquote::kDescSize;
+constexpr int kQuoteNameSize = cryptoquote::kNameSize;
+constexpr const char* kBlankQuoteName = cryptoquote::kBlankName;
 
-extern char quote[kQuoteRows][kRowSize];
-extern int len[kQuoteRows];
-extern int abcs[kLetterCount];
-extern char abc[kLetterCount + 1];
-extern char desc[kDescSize];
-extern char quote_name[kQuoteNameSize];
+// The puzzle being entered and solved.
+extern cryptoquote::Puzzle the_puzzle;
+
+extern char (&quote)[kQuoteRows][kRowSize];
+extern int (&len)[kQuoteRows];
+extern int (&abcs)[kLetterCount];
+extern char (&abc)[kLetterCount + 1];
+extern char (&desc)[kDescSize];
+extern char (&quote_name)[kQuoteNameSize];
 extern WINDOWPTR quote_wn;
 extern WINDOWPTR abc_wn;
 

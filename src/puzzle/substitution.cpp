@@ -5,22 +5,10 @@
 
 void change_character(char* string, int replacement, int target) {
   static_assert(memory_model == 0);
-  error_code = 0;
-  auto* s = reinterpret_cast<unsigned char*>(string);
-  auto with = static_cast<unsigned char>(replacement);
-  auto what = static_cast<unsigned char>(target);
-  if (s[0] == '\0') {
-    error_code = 1;
-    return;
-  }
-  int replaced = 0;
-  for (; *s != '\0'; ++s) {
-    if (*s == what) {
-      *s = with;
-      ++replaced;
-    }
-  }
-  if (replaced == 0) error_code = 1;
+  error_code = cryptoquote::replace_all(string, static_cast<unsigned char>(target),
+                                        static_cast<unsigned char>(replacement))
+                   ? 0
+                   : 1;
 }
 
 int seek_char(const char* string, int sought, int start) {
@@ -43,7 +31,6 @@ int seek_char(const char* string, int sought, int start) {
 }
 
 void change_quote(signed char from, signed char to) {
-  wn_activate(quote_wn);
   for (auto& row : quote) change_character(row, to, from);
 }
 
@@ -56,12 +43,7 @@ void redraw_quote() {
 }
 
 void clear_quote() {
-  for (int l = 0; l < kLetterCount; ++l) {
-    if (abc[l] != ' ') {
-      change_quote(abc[l], static_cast<signed char>('a' + l));
-      abc[l] = ' ';
-    }
-  }
+  the_puzzle.clear_assignments();
   count_abc();
   redraw_quote();
 }

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 
-#include "puzzle/state.h"
 #include "quotefile/quotefile.h"
 
 namespace {
@@ -51,20 +50,15 @@ bool list_quote_files(const std::string& dir, std::vector<QuoteFileEntry>& entri
     return a.number != b.number ? a.number < b.number : a.name < b.name;
   });
 
-  // Reading uses the quote buffer; what it held is put back.
-  char saved_desc[sizeof desc];
-  char saved_quote[sizeof quote];
-  std::memcpy(saved_desc, desc, sizeof desc);
-  std::memcpy(saved_quote, quote, sizeof quote);
   for (QuoteFileEntry& entry : entries) {
-    std::memset(desc, 0, sizeof desc);
+    cryptoquote::Puzzle scratch;  // the puzzle in memory is not touched
     std::string why;
-    int result = read_quote_file(dir + "/" + entry.name, why);
+    int result = read_quote_file(dir + "/" + entry.name, scratch, why);
     entry.loads = result == kLoaded;
     // Which check failed is more than a listing line has room for.
-    entry.text = entry.loads ? trimmed(desc) : result == kNotAQuoteFile ? "not a quote file" : why;
+    entry.text = entry.loads                ? trimmed(scratch.desc)
+                 : result == kNotAQuoteFile ? "not a quote file"
+                                            : why;
   }
-  std::memcpy(desc, saved_desc, sizeof desc);
-  std::memcpy(quote, saved_quote, sizeof quote);
   return true;
 }

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "puzzle/state.h"
 #include "quotefile/quotefile.h"
 #include "quotefile/source.h"
 
@@ -32,6 +31,7 @@ std::size_t read_field(std::span<const std::uint8_t> bytes, std::size_t& pos, ch
 constexpr std::size_t kReadLimit = 4096;
 
 std::string g_failure;  // why the last load_quote failed
+cryptoquote::Puzzle* g_puzzle = nullptr;
 
 // Which check refused the file: the end-of-description mark expected at `pos` is not there.
 std::string missing_mark(std::span<const std::uint8_t> bytes, std::size_t pos) {
@@ -51,26 +51,37 @@ std::string missing_mark(std::span<const std::uint8_t> bytes, std::size_t pos) {
 
 }  // namespace
 
-int parse_quote(std::span<const std::uint8_t> bytes, std::string* why) {
+void use_puzzle(cryptoquote::Puzzle& puzzle) { g_puzzle = &puzzle; }
+cryptoquote::Puzzle& quote_puzzle() { return *g_puzzle; }
+
+int parse_quote(std::span<const std::uint8_t> bytes, cryptoquote::Puzzle& puzzle,
+                std::string* why) {
   std::size_t pos = 0;
-  std::size_t n = read_field(bytes, pos, desc, kDescLength);
-  if (n > 0) desc[n] = '\0';  // an empty file leaves the description as it was
+  std::size_t n = read_field(bytes, pos, puzzle.desc, kDescLength);
+  if (n > 0) puzzle.desc[n] = '\0';  // an empty file leaves the description as it was
   if (pos >= bytes.size() || bytes[pos] != kEndOfDesc) {
     if (why) *why = missing_mark(bytes, pos);
     return kNotAQuoteFile;
   }
   ++pos;
-  for (int r = 0; r < kQuoteLines; ++r) {
-    char row[kRowSize];
+  for (int r = 0; r < cryptoquote::kLines; ++r) {
+    char row[cryptoquote::kRowSize];
     std::size_t got = read_field(bytes, pos, row, kRowLength);
     if (got == 0) continue;  // the file has ended: the row keeps what it held
-    std::memcpy(quote[r], row, got);
-    quote[r][got] = '\0';
+    puzzle.take_row(r, row, got);
   }
   return kLoaded;
 }
 
+int parse_quote(std::span<const std::uint8_t> bytes, std::string* why) {
+  return parse_quote(bytes, quote_puzzle(), why);
+}
+
 int read_quote_file(const std::string& path, std::string& why) {
+  return read_quote_file(path, quote_puzzle(), why);
+}
+
+int read_quote_file(const std::string& path, cryptoquote::Puzzle& puzzle, std::string& why) {
   // Non-blocking, so a FIFO or device cannot hang the start; only regular files are read.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
@@ -100,12 +111,13 @@ int read_quote_file(const std::string& path, std::string& why) {
     return kCannotOpen;
   }
   bytes.resize(have);
-  return parse_quote(bytes, &why);
+  return parse_quote(bytes, puzzle, &why);
 }
 
 int load_quote() {
   g_failure.clear();
-  if (std::strcmp(quote_name, kBlankQuoteName) == 0) {
+  const char* quote_name = quote_puzzle().quote_name;
+  if (std::strcmp(quote_name, cryptoquote::kBlankName) == 0) {
     g_failure = "the quote file name is blank";
     return kNoName;
   }

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "puzzle/state.h"
+#include "cryptoquote/cryptoquote.h"
 
 constexpr std::size_t kDescLength = 58;    // description bytes in a file
 constexpr std::uint8_t kEndOfDesc = 0x1A;  // DOS end-of-file mark after the description
 // Every row of the buffer, the spare included, without its terminator.
-constexpr std::size_t kRowLength = kRowTerminator;
-constexpr std::size_t kQuoteFileSize = kDescLength + 1 + kQuoteRows * kRowLength;
+constexpr std::size_t kRowLength = cryptoquote::kRowTerminator;
+constexpr std::size_t kQuoteFileSize = kDescLength + 1 + cryptoquote::kRows * kRowLength;
 static_assert(kQuoteFileSize == 611);
 
 // load_quote results.
@@ -22,6 +22,10 @@ constexpr int kNoName = 1;
 constexpr int kCannotOpen = 2;
 constexpr int kNotAQuoteFile = 3;
 
+// The puzzle that quote files read and write, named once by the program.
+void use_puzzle(cryptoquote::Puzzle& puzzle);
+cryptoquote::Puzzle& quote_puzzle();
+
 // The /Q= name as typed on the command line, before it was upper-cased.
 void set_typed_quote_name(const char* typed);
 
@@ -29,11 +33,14 @@ void set_typed_quote_name(const char* typed);
 int load_quote();
 // Why the last load_quote failed, as "NAME: reason"; empty after a success.
 const std::string& load_failure();
-// Reads the quote file at `path` into desc and rows 0 to 6 of quote; on failure (kCannotOpen or
-// kNotAQuoteFile) `why` tells the reason.
+// Reads the quote file at `path` into desc and rows 0 to 6 of `puzzle` (the puzzle of quote
+// files when none is given); on failure (kCannotOpen or kNotAQuoteFile) `why` tells the reason.
+int read_quote_file(const std::string& path, cryptoquote::Puzzle& puzzle, std::string& why);
 int read_quote_file(const std::string& path, std::string& why);
 // Parses the bytes of a quote file into desc and rows 0 to 6: kLoaded or kNotAQuoteFile, with the
-// check that failed in `why` when it is given.
+// check that failed in `why` when it is given. A capital in a row is read as its cipher letter.
+int parse_quote(std::span<const std::uint8_t> bytes, cryptoquote::Puzzle& puzzle,
+                std::string* why = nullptr);
 int parse_quote(std::span<const std::uint8_t> bytes, std::string* why = nullptr);
 
 // A numbered quote file (KORVANEX.nnn in any case) of a directory, as a listing shows it.

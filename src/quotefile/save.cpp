@@ -3,12 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "puzzle/state.h"
+#include "kit/kit.h"
 #include "quotefile/names.h"
 #include "quotefile/quotefile.h"
 #include "quotefile/safe_file.h"
 #include "quotefile/source.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -27,16 +26,24 @@ constexpr int kNoDrive = 3;
 constexpr int kNoSpace = 4;
 constexpr int kCannotWrite = 5;
 
-bool is_blank_name() { return std::strcmp(quote_name, kBlankQuoteName) == 0; }
+using cryptoquote::kNameSize;
+constexpr const char* kBlankQuoteName = cryptoquote::kBlankName;
+
+// The parts of the puzzle that a save reads and writes.
+char* name_of_quote() { return quote_puzzle().quote_name; }
+
+bool is_blank_name() { return std::strcmp(name_of_quote(), kBlankQuoteName) == 0; }
 
 void upper_case_name() {
+  char* quote_name = name_of_quote();
   for (char* p = quote_name; *p; ++p)
     *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
 }
 
 void set_name(const std::string& name) {
-  std::strncpy(quote_name, name.c_str(), kQuoteNameSize - 1);
-  quote_name[kQuoteNameSize - 1] = '\0';
+  char* quote_name = name_of_quote();
+  std::strncpy(quote_name, name.c_str(), kNameSize - 1);
+  quote_name[kNameSize - 1] = '\0';
 }
 
 // The lowest number from `from` on whose name no entry holds; 0 when there is none up to 999.
@@ -57,6 +64,9 @@ void append_field(std::vector<std::uint8_t>& bytes, const char* field, std::size
 }
 
 std::vector<std::uint8_t> file_image() {
+  const cryptoquote::Puzzle& puzzle = quote_puzzle();
+  const auto& desc = puzzle.desc;
+  const auto& quote = puzzle.quote;
   std::vector<std::uint8_t> bytes;
   bytes.reserve(kQuoteFileSize);
   append_field(bytes, desc, kDescLength);
@@ -66,6 +76,7 @@ std::vector<std::uint8_t> file_image() {
 }
 
 void ask_description(WINDOWPTR wn) {
+  char* desc = quote_puzzle().desc;
   wn_printf(wn, "\n Enter Description for quote :\n ");
   wn_gtext(2, 0, 0, wn, kDescFieldRow, kDescFieldCol, "", kGreenOnBlack, ' ',
            static_cast<int>(kDescLength), desc, "", "");
@@ -92,6 +103,8 @@ int save_error(int code) {
 }
 
 int save_quote() {
+  char* const quote_name = name_of_quote();
+  char* const desc = quote_puzzle().desc;
   auto free_bytes = pc::dos_free_bytes(pc::dos_current_drive() + 1);
   if (!free_bytes) return save_error(kNoDrive);
   if (*free_bytes < kSpaceNeeded) return save_error(kNoSpace);

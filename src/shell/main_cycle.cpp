@@ -25,18 +25,6 @@ bool is_help_word(const char* arg) {
   return false;
 }
 
-// After a load, each row's length is its last non-space column; a row without one keeps its own.
-void recompute_lengths() {
-  for (int r = 0; r < kQuoteRows; ++r) {
-    for (int k = kRowTerminator - 1; k >= 1; --k) {
-      if (quote[r][k] != ' ') {
-        len[r] = k;
-        break;
-      }
-    }
-  }
-}
-
 // The screen is cleared, the reason goes to standard error and the message comes last.
 [[noreturn]] void quote_load_failed(const std::string& reason) {
   pc::dos_clear_screen();
@@ -45,19 +33,31 @@ void recompute_lengths() {
   pc::dos_exit(1);
 }
 
-// A quote option names the file from its fourth character on.
-void load_named_quote(const char* arg, const char* typed) {
+// A quote option names the file from its fourth character on. When a resume takes the place of
+// the quote, a quote that does not load is no reason to stop.
+void load_named_quote(const char* arg, const char* typed, bool resuming) {
   const char* name = std::strlen(arg) >= 3 ? arg + 3 : "";
-  if (*name == '\0') quote_load_failed(std::string(typed) + " names no quote file");
+  auto failed = [&](const std::string& reason) {
+    if (!resuming) quote_load_failed(reason);
+  };
+  if (*name == '\0') return failed(std::string(typed) + " names no quote file");
   // A name that does not fit is refused rather than cut to some other file's name.
   if (std::strlen(name) >= kQuoteNameSize)
-    quote_load_failed(std::string(typed + 3) + ": name longer than 12 characters");
+    return failed(std::string(typed + 3) + ": name longer than 12 characters");
   std::strcpy(quote_name, name);
-  if (load_quote() != kLoaded) quote_load_failed(load_failure());
-  recompute_lengths();
+  if (load_quote() != kLoaded) return failed(load_failure());
+  the_puzzle.recompute_lengths();
+}
+
+// Whether any argument asks for a resume, wherever it stands.
+bool resume_asked(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "/R") == 0 || std::strcmp(argv[i], "/r") == 0) return true;
+  return false;
 }
 
 void read_command_line(int argc, char* argv[]) {
+  const bool resuming = resume_asked(argc, argv);
   for (int i = 1; i < argc; ++i) {
     char* arg = argv[i];
     const std::string typed = arg;
@@ -68,7 +68,7 @@ void read_command_line(int argc, char* argv[]) {
       *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     if (std::strcmp(arg, "/M") == 0) adapter = 'M';
     note_assist_argument(arg);
-    if (arg[0] != '\0' && arg[1] == 'Q') load_named_quote(arg, typed.c_str());
+    if (arg[0] != '\0' && arg[1] == 'Q') load_named_quote(arg, typed.c_str(), resuming);
   }
 }
 

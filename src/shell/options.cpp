@@ -56,7 +56,7 @@ constexpr std::string_view kVersionText =
 
 constexpr std::string_view kHelpHead =
     "       korvanex --help | --version | --list\n"
-    "Solve cryptoquotes by hand, full screen in a terminal of 80 x 24 or more.\n";
+    "Solve cryptoquotes by hand, full screen in a terminal of 80 x 23 or more.\n";
 constexpr std::string_view kHelpTail =
     "Keys: type the enciphered quote, then Home to solve it. A letter assigns itself\n"
     "to the cipher letter under the cursor, Space takes it back; F3 takes back every\n"

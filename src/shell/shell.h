@@ -1,5 +1,5 @@
 // The program shell: start-up, the command line, the main cycle and shut-down; the opening
-// splash and its pop-up boxes; the timed pauses.
+// splash and its pop-up boxes.
 #pragma once
 
 #include <optional>
@@ -59,14 +59,3 @@ WINDOWPTR qpopup(int page, int row, int col, int width, int height, int atrib, i
 
 // The opening splash shown before the help screen: two sliding boxes and two pauses.
 void opening_splash();
-
-// --- Timed pauses ----------------------------------------------------------------------------
-
-// Waits for `ticks` changes of the BIOS tick word. With keyflush 'Y' the keyboard is checked
-// once per pass (chkesc): the skip key ends the wait, the quit key ends the program.
-void nap(int ticks, char keyflush);
-// Waits seconds x 18 ticks, watching the keyboard.
-void hiber(int seconds);
-// Reads a waiting key, if any: 1 for the skip key Ctrl+A, 0 otherwise (no key, or any other key,
-// which is dropped). The quit key Ctrl+C blanks the screen and ends the program with status 0.
-int chkesc();

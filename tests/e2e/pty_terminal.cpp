@@ -89,7 +89,8 @@ PtyTerminal::PtyTerminal(Launch launch) {
                                                        .env = launch.env,
                                                        .rows = launch.rows,
                                                        .cols = launch.cols,
-                                                       .as_job = launch.as_job});
+                                                       .as_job = launch.as_job,
+                                                       .answer = launch.answer});
 }
 
 PtyTerminal::~PtyTerminal() = default;

@@ -55,6 +55,8 @@ struct Launch {
   int cols = 80;
   // As a shell's job, which a stop can suspend (pty::Spawn::as_job).
   bool as_job = false;
+  // Another terminal's answers to queries (pty::Spawn::answer).
+  std::function<std::string(const std::string&)> answer{};
 };
 
 struct Position {

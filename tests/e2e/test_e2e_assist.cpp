@@ -94,6 +94,42 @@ TEST(Assist, HighlightFollowsTheCursorAndF2RestoresTheScreen) {
   EXPECT_TRUE(status.exited && status.code == 0) << status;
 }
 
+// SGR mouse reports, 1-based, of a cell of the PC screen.
+std::string press(Position p) {
+  return "\033[<0;" + std::to_string(p.col + 1) + ";" + std::to_string(p.row + 1) + "M";
+}
+std::string release(Position p) {
+  return "\033[<0;" + std::to_string(p.col + 1) + ";" + std::to_string(p.row + 1) + "m";
+}
+std::string wheel_down(Position p) {
+  return "\033[<65;" + std::to_string(p.col + 1) + ";" + std::to_string(p.row + 1) + "M";
+}
+
+TEST(Assist, ClickAndWheelMoveTheTallyCursor) {
+  Session s;
+  PtyTerminal term(s.launch({"/a"}));
+  ASSERT_TRUE(to_solving(term, "uryyb jbeyq")) << term.screen_text();
+  ASSERT_TRUE(term.wait_for([&] { return term.cursor() == assignment_cell('b'); }));
+  EXPECT_NE(term.output().find("\033[?1006h"), std::string::npos) << "mouse reporting asked for";
+  // A click on j of the quote, then on the tally entry of y; the wheel then moves on past z.
+  term.send_keys(press(quote_cell(1, 7)) + release(quote_cell(1, 7)));
+  ASSERT_TRUE(term.wait_for([&] {
+    return term.cursor() == assignment_cell('j') && marks(term, 11) == "......H....";
+  })) << marks(term, 11);
+  term.send_keys(press({17, 65}) + release({17, 65}));
+  ASSERT_TRUE(term.wait_for([&] { return term.cursor() == assignment_cell('y'); }));
+  term.send_keys(wheel_down({10, 10}));
+  ASSERT_TRUE(term.wait_for([&] { return term.cursor() == assignment_cell('b'); }))
+      << "past z to the first tallied letter";
+  term.unichar('t');
+  ASSERT_TRUE(term.wait_text(6, 8, "uryyT jTeyq"));
+  term.key(VTERM_KEY_ESCAPE);
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 0) << status;
+  const std::string& out = term.output();
+  EXPECT_LT(out.rfind("\033[?1006h"), out.rfind("\033[?1006l")) << "reporting off at the end";
+}
+
 TEST(Assist, KilledMidSolveThenResumed) {
   Session s;
   {

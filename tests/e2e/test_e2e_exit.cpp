@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include "entry_screen.h"
@@ -44,6 +46,26 @@ TEST(Exit, EndsByEscOrSignalAndPutsTheTerminalBack) {
   }
 }
 
+// Requests to end that keep coming while the terminal is being put back (as from a supervisor
+// sending SIGTERM in a loop) do not cut the restore short.
+TEST(Exit, RepeatedSignalsDuringTheRestoreLeaveTheTerminalPutBack) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    PtyTerminal term;
+    ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
+    std::atomic<bool> ended{false};
+    std::thread sender([&] {
+      while (!ended.load()) term.kill_foreground(SIGTERM);
+    });
+    ExitStatus status = term.wait_exit();
+    ended.store(true);
+    sender.join();
+    EXPECT_TRUE(status.signalled && status.signal == SIGTERM) << status;
+    EXPECT_TRUE(term.termios_restored()) << "canonical mode or echo still off";
+    EXPECT_TRUE(term.left_alt_screen()) << "still on the alternate screen";
+  }
+}
+
 TEST(Exit, RefusesToRunWithoutAUsableTerminal) {
   for (bool stdin_terminal : {false, true}) {
     SCOPED_TRACE(stdin_terminal ? "stdin a terminal, stdout a pipe" : "stdin /dev/null");
@@ -63,6 +85,9 @@ TEST(Exit, RefusesToRunWithoutAUsableTerminal) {
 // Out of memory, here for the largest curses screen the program makes (500 x 1280, about 55 MB)
 // under a 40 MB address-space limit: one line, status 4, the terminal as it was.
 TEST(Exit, OutOfMemoryEndsWithStatus4AndOneLine) {
+#ifdef KORVANEX_SANITIZED
+  GTEST_SKIP() << "the address sanitizer maps far more address space than the limit lets it";
+#endif
   PtyTerminal term(Launch{.binary = "/bin/sh",
                           .args = {"-c", std::string("stty rows 500 cols 1280; ulimit -v 40960; "
                                                      "exec ") +

@@ -153,19 +153,26 @@ TEST(Screen, FollowsTheTerminalSize) {
     return term.text(1, 29, 11) == "GLYPHWRIGHT" && term.cursor() == quote_cell(1, 2);
   })) << term.screen_text();
 
-  // Smaller: a message instead of the screen, and keys do nothing.
+  // 23 rows: all but PC rows 22 and 24, the cursor where it was.
   term.resize(23, 80);
+  EXPECT_TRUE(term.wait_for([&] {
+    return term.text(1, 29, 11) == "GLYPHWRIGHT" && term.text(20, 64, 7) == "F1=Help" &&
+           term.cursor() == quote_cell(1, 2);
+  })) << term.screen_text();
+
+  // Smaller: a message instead of the screen, and keys do nothing.
+  term.resize(22, 80);
   EXPECT_TRUE(term.wait_for([&] {
     std::string text = term.screen_text();
     return text.find("GLYPHWRIGHT") == std::string::npos &&
-           text.find("at least 80 x 24") != std::string::npos &&
-           text.find("This one has 80 x 23.") != std::string::npos;
+           text.find("at least 80 x 23") != std::string::npos &&
+           text.find("This one has 80 x 22.") != std::string::npos;
   })) << term.screen_text();
   term.type("z");
   // Smaller still: the key, sent before, has been read by the time this is shown and handled.
-  term.resize(22, 80);
+  term.resize(21, 80);
   EXPECT_TRUE(term.wait_for([&] {
-    return term.screen_text().find("This one has 80 x 22.") != std::string::npos;
+    return term.screen_text().find("This one has 80 x 21.") != std::string::npos;
   })) << term.screen_text();
 
   // Back to 80 x 25: the screen as it was.

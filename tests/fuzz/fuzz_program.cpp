@@ -2,7 +2,8 @@
 // the headless console, in a scratch directory of its own. After every key (and every animation
 // frame) every capital stands in at most one slot of abc, the shown rows of the quote end at
 // column 69 and the cursor is on the screen; every quote file the program writes is 611 bytes and
-// loads back as written, and no file is ever lost or left behind.
+// loads back as written, and no file is ever lost or left behind. In the assist mode the state
+// directory holds at the end nothing but a solve file that reads back as one.
 //
 // Input layout: byte 0 chooses the start (see Setup); every further byte, or group of bytes,
 // is one key (see next_key). At most kMaxKeys keys are typed.
@@ -25,6 +26,7 @@
 #include "console/keymap.h"
 #include "kit/kit.h"
 #include "pc/bios_keys.h"
+#include "puzzle/assist.h"
 #include "quotefile/safe_file.h"
 
 namespace {
@@ -50,8 +52,9 @@ enum class Args { kNone, kMono, kHelp, kQuote };
 enum class Seed { kNone, kPlain, kOddBytes, kShortLines };
 enum class Environment { kDefault, kLowerCaseFile, kHiddenTempNames, kLittleSpace };
 
-// Byte 0: bits 0-1 the arguments, 2-3 the file KORVANEX.001 made beforehand, 4 the /Q= name
-// typed in lower case, 5 a display without colours, 6-7 the environment.
+// Byte 0: bits 0-1 the arguments, 2-3 the file KORVANEX.001 made beforehand, 4 the assist mode
+// (with /Q= it types the name in lower case instead; with "help" it stands for /A /Q=), 5 a
+// display without colours, 6-7 the environment.
 struct Setup {
   Args args;
   Seed seed;
@@ -69,15 +72,21 @@ struct Setup {
   std::vector<std::string> arguments() const {
     switch (args) {
       case Args::kNone:
-        return {};
+        return assist() ? std::vector<std::string>{"/A"} : std::vector<std::string>{};
       case Args::kMono:
-        return {"/M"};
+        return assist() ? std::vector<std::string>{"/M", "/A"} : std::vector<std::string>{"/M"};
       case Args::kHelp:
-        return {"help"};
+        return assist() ? std::vector<std::string>{"/A", "/Q=KORVANEX.001"}
+                        : std::vector<std::string>{"help"};
       case Args::kQuote:
         return {lower_case_typed ? "/q=korvanex.001" : "/Q=KORVANEX.001"};
     }
     return {};
+  }
+  bool assist() const { return lower_case_typed && args != Args::kQuote; }
+  // Whether the arguments name a quote file that is not there.
+  bool cannot_load() const {
+    return (args == Args::kQuote || (args == Args::kHelp && assist())) && seed == Seed::kNone;
   }
   std::string seed_file_name() const {
     return environment == Environment::kLowerCaseFile ? "korvanex.001" : kSeedName;
@@ -208,24 +217,34 @@ std::optional<std::uint16_t> next_key(const std::uint8_t* data, std::size_t size
 class Workspace {
  public:
   Workspace() {
-    std::string pattern = (fs::temp_directory_path() / "korvanex-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) fail("cannot make the scratch directory");
-    path_ = pattern;
+    path_ = scratch_directory();
+    state_ = scratch_directory();
     home_ = fs::current_path();
+    // The assist mode keeps its solve file here, apart from the quote files.
+    setenv("XDG_STATE_HOME", state_.c_str(), 1);
   }
   ~Workspace() {
     std::error_code ignored;
     fs::current_path(home_, ignored);
     fs::remove_all(path_, ignored);
+    fs::remove_all(state_, ignored);
   }
   void enter() {
-    for (const auto& entry : fs::directory_iterator(path_)) fs::remove_all(entry.path());
+    for (const fs::path& dir : {path_, state_})
+      for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
     fs::current_path(path_);
   }
   void leave() { fs::current_path(home_); }
+  const fs::path& state() const { return state_; }
 
  private:
-  fs::path path_, home_;
+  static fs::path scratch_directory() {
+    std::string pattern = (fs::temp_directory_path() / "korvanex-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) fail("cannot make the scratch directory");
+    return pattern;
+  }
+
+  fs::path path_, state_, home_;
 };
 
 Workspace& workspace() {
@@ -283,6 +302,20 @@ void check_loads_back(const std::string& name, const std::string& bytes) {
     require(std::memcmp(quote[r], bytes.data() + kRowsOffset + r * kRowLength, kRowLength) == 0 &&
                 quote[r][kRowTerminator] == '\0',
             "a row does not load back as written", name + " row " + std::to_string(r));
+  }
+}
+
+// Nothing but the solve file in the state directory, and that one whole.
+void check_state_directory() {
+  const fs::path solve = solve_file_path();
+  for (const auto& entry : fs::recursive_directory_iterator(workspace().state())) {
+    if (entry.is_directory() && entry.path() == solve.parent_path()) continue;
+    require(entry.path() == solve && entry.is_regular_file(),
+            "a file other than the solve file is left in the state directory",
+            entry.path().string());
+    int line = 0;
+    require(decode_solve(read_bytes(solve), &line).has_value(), "the solve file does not read back",
+            "line " + std::to_string(line));
   }
 }
 
@@ -407,10 +440,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The keys ran out while the program waited for one: the end of this input.
   }
   // Only a quote file that is missing or not one ends the run with 1; nothing else ends it but 0.
-  bool cannot_load = setup.args == Args::kQuote && setup.seed == Seed::kNone;
   if (status)
-    require(*status == (cannot_load ? 1 : 0), "unexpected exit status", std::to_string(*status));
+    require(*status == (setup.cannot_load() ? 1 : 0), "unexpected exit status",
+            std::to_string(*status));
   watch.check_files(true);
+  check_state_directory();
   workspace().leave();
   return 0;
 }

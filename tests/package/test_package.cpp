@@ -122,7 +122,7 @@ TEST_F(Package, ContentsAndFields) {
   for (const char* library : {"libc6", "libncursesw6", "libtinfo6"})
     EXPECT_NE(depends.find(library), std::string::npos) << depends;
   const std::string description = run("dpkg-deb -f '" + deb_.string() + "' Description").out;
-  EXPECT_NE(description.find("80 columns by 24 lines"), std::string::npos) << description;
+  EXPECT_NE(description.find("80 columns by 23 lines"), std::string::npos) << description;
 }
 
 // Pedantic lintian over the whole upload: no tag but the listed ones, and each of those

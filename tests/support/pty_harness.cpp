@@ -114,7 +114,7 @@ std::optional<int> reap(pid_t pid, Clock::time_point end) {
   return std::nullopt;
 }
 
-Session::Session(const Spawn& spawn) {
+Session::Session(const Spawn& spawn) : rewrite_answer_(spawn.answer) {
   vt_ = vterm_new(spawn.rows, spawn.cols);
   vterm_set_utf8(vt_, 1);
   vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 1);
@@ -188,7 +188,7 @@ bool Session::pump(int timeout_ms) {
     output_.append(buf, size);
     vterm_input_write(vt_, buf, size);
     if (!answer_.empty()) {  // replies to the program's queries
-      send(answer_);
+      send(rewrite_answer_ ? rewrite_answer_(answer_) : answer_);
       answer_.clear();
     }
     return true;

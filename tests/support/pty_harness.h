@@ -37,6 +37,9 @@ struct Spawn {
   // a parent in the same session that could continue it once stopped and that ends as it ends.
   // Otherwise the program leads its own session, and nothing could continue it.
   bool as_job = false;
+  // Another terminal's answers to the program's queries: given libvterm's answer, what is sent
+  // back instead. None: libvterm's own.
+  std::function<std::string(const std::string&)> answer{};
 };
 
 class Session {
@@ -105,6 +108,7 @@ class Session {
   bool alt_screen_ = false;
   std::string output_;
   std::string answer_;  // what libvterm sends back: keys, and replies to queries
+  std::function<std::string(const std::string&)> rewrite_answer_;
 };
 
 // In a child before exec: default signal handling, nothing blocked, no core files.

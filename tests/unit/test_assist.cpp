@@ -2,6 +2,7 @@
 // and the solve file with its resume.
 #include <cstdlib>
 #include <optional>
+#include <random>
 
 #include "program_fixture.h"
 #include "puzzle/assist.h"
@@ -394,6 +395,28 @@ TEST_F(AssistTest, ResumedRunShowsTheSolve) {
   EXPECT_EQ(read_file(solve_file()), text) << "nothing changed, nothing written";
 }
 
+// The resume takes the place of the quote, so a quote that fails to load does not stop it,
+// before /R or after it.
+TEST_F(AssistTest, ResumeWinsOverAQuoteThatFailsToLoad) {
+  fs::create_directories(solve_file().parent_path());
+  SolveRecord r = odd_record();
+  r.file.clear();
+  write_file(solve_file(), encode_solve(r));
+  write_file("BROKEN", "no quote file");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/Q=MISSING", "/R"}, {"/r", "/q=broken"}, {"/Q=", "/R"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    reset_program_state();
+    kit::reset();
+    pc::attach(console);
+    std::string shown;
+    console.on_key_wait = [&](const pc::ScreenMemory&) { shown = line(1).substr(0, 5); };
+    console.push(kEsc);
+    EXPECT_EQ(run_program(args), 0);
+    EXPECT_EQ(shown, "HEyyb");
+  }
+}
+
 TEST_F(AssistTest, NoSolveToResume) {
   EXPECT_EQ(run_program({"/R"}), 1);
   EXPECT_EQ(console.stderr_text(), "No solve to resume.\n");
@@ -425,6 +448,113 @@ TEST_F(AssistTest, WholeRunThenResume) {
   console.push(kEsc);
   EXPECT_EQ(run_program({"/R"}), 0);
   EXPECT_EQ(shown, "uryyO");
+}
+
+// --- The screen follows the core -------------------------------------------------------------
+
+// The screen draws only what changed after each key, so what it shows must never drift from the
+// puzzle: at every wait of the solving screen, over a long run of keys, with and without /A.
+class ScreenFollowsTest : public AssistTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ScreenFollowsTest, QuoteSlotsStripAndHighlightAfterEveryKey) {
+  assist_mode = GetParam();
+  open_screens();
+  set_quote(0, "the quick brown fox jumps over the lazy dog");
+  set_quote(3, "pack my box with five dozen liquor jugs");
+  std::mt19937 random(4711);
+  const std::uint16_t keys[] = {kDown,  kUp, kLeft, kRight,     kPgUp, kPgDn,
+                                kSpace, kF3, kF2,   kBackspace, kEnd,  kF10};
+  for (int i = 0; i < 1500; ++i) {
+    if (random() % 3 != 0) {
+      console.push_text(std::string(1, static_cast<char>('a' + random() % 26)));
+      continue;
+    }
+    const std::uint16_t key = keys[random() % std::size(keys)];
+    console.push(key);
+    if (key == kF2 && assist_mode) console.push(kEnter);  // closes the analysis
+    if (key == kF10) {
+      // The editor: a letter over line 1, column 3, and back to solving.
+      console.push({kRight, kRight});
+      console.push_text(std::string(1, static_cast<char>('a' + random() % 26)));
+      console.push(kHome);
+    }
+  }
+  int checks = 0;
+  console.on_key_wait = [&](const pc::ScreenMemory& screen) {
+    if (screen_text(4, 28, 24) != "<      Solve Quote     >") return;  // the editor or F2
+    int current = -1;
+    for (int l = 0; l < kLetterCount; ++l)
+      if (screen.cursor_row == 17 + l % 4 && screen.cursor_col == 15 + 9 * (l / 4)) current = l;
+    ASSERT_GE(current, 0);
+    for (int r = 0; r < kQuoteLines; ++r) {
+      const std::size_t n = std::min<std::size_t>(std::strlen(quote[r]), 66);  // the interior
+      ASSERT_EQ(screen_text(6 + r, 7, static_cast<int>(n)), std::string(quote[r], n)) << r;
+      for (std::size_t k = 0; k < n; ++k) {
+        const char c = quote[r][k];
+        const bool lit = assist_mode && (c == 'a' + current || (c != ' ' && c == abc[current]));
+        ASSERT_EQ(attr_at(6 + r, 7 + static_cast<int>(k)), lit ? 0x30 : 0x17) << r << "," << k;
+      }
+    }
+    for (int l = 0; l < kLetterCount; ++l)
+      ASSERT_EQ(slot_shown(static_cast<char>('a' + l)), abc[l]);
+    ASSERT_EQ(strip(), the_puzzle.unused_letters());
+    ++checks;
+  };
+  solve();
+  EXPECT_GT(checks, 600);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScreenFollowsTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Assist" : "Plain"; });
+
+// --- Mouse -----------------------------------------------------------------------------------
+
+// Where the cursor rests after each event: the cipher letter whose assignment column holds it.
+TEST_F(AssistTest, ClicksSelectLettersAndTheWheelMovesTheCursor) {
+  using M = pc::MouseEvent;
+  open_screens();
+  set_quote(0, "qeq eq zz");
+  console.push_text("t");  // e := T, so the quote shows "qTq Tq zz"
+  struct Step {
+    M event;
+    char want;
+  };
+  const Step steps[] = {
+      {{M::Action::kPress, M::Button::kLeft, 17, 45}, 'q'},      // q's entry, its first cell
+      {{M::Action::kRelease, M::Button::kLeft, 17, 18}, 'q'},    // a release selects nothing
+      {{M::Action::kPress, M::Button::kLeft, 17, 25}, 'e'},      // e's entry, its last cell
+      {{M::Action::kPress, M::Button::kLeft, 6, 15}, 'z'},       // a cipher letter of the quote
+      {{M::Action::kPress, M::Button::kLeft, 6, 9}, 'e'},        // T in the quote: e holds it
+      {{M::Action::kPress, M::Button::kLeft, 17, 17}, 'e'},      // a separator
+      {{M::Action::kPress, M::Button::kLeft, 18, 9}, 'e'},       // b does not occur
+      {{M::Action::kPress, M::Button::kLeft, 6, 11}, 'e'},       // a space of the quote
+      {{M::Action::kPress, M::Button::kRight, 17, 45}, 'e'},     // not the left button
+      {{M::Action::kWheelDown, M::Button::kNone, 10, 10}, 'q'},  // on from e to q
+      {{M::Action::kWheelDown, M::Button::kNone, 10, 10}, 'z'},  //
+      {{M::Action::kWheelDown, M::Button::kNone, 10, 10}, 'e'},  // round past z
+      {{M::Action::kWheelUp, M::Button::kNone, 10, 10}, 'z'},    // and back
+  };
+  for (const Step& s : steps) console.push_mouse(s.event);
+  console.push_text("x");  // assigned to the letter the events left selected
+  console.push(kF2);       // the analysis reads keys only: a click there is not for the screen
+  console.push_mouse({M::Action::kPress, M::Button::kLeft, 17, 45});
+  console.push(kEnter);
+  std::vector<char> seen;
+  console.on_key_wait = [&](const pc::ScreenMemory& screen) {
+    char at = '?';
+    for (int l = 0; l < kLetterCount; ++l)
+      if (screen.cursor_row == 17 + l % 4 && screen.cursor_col == 9 + 9 * (l / 4) + 6)
+        at = static_cast<char>('a' + l);
+    seen.push_back(at);
+  };
+  solve();
+  // The screen is shown before each input is read: at the start, after T, after each event.
+  std::string want = "ee";
+  for (const Step& s : steps) want += s.want;
+  want += "zzz";  // after X, under the analysis window, after it
+  EXPECT_EQ(std::string(seen.begin(), seen.end()), want);
+  EXPECT_EQ(line(1).substr(0, 9), "qTq Tq XX");
+  EXPECT_FALSE(console.mouse_reporting()) << "off when the screen closes";
 }
 
 // --- Without /A ------------------------------------------------------------------------------

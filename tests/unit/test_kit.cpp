@@ -9,6 +9,7 @@
 
 #include "console/headless_console.h"
 #include "kit/kit.h"
+#include "kit/state.h"
 #include "pc/pc.h"
 #include "screen_dump.h"
 
@@ -363,6 +364,42 @@ TEST_F(KitTest, CursorFollowsTheOutputPositionWhileTracking) {
   EXPECT_EQ(cursor(), std::make_pair(23, 27));
 }
 
+// --- Keys and input events ------------------------------------------------------------------
+
+TEST_F(KitTest, KeyReadsSkipInputEventsWhichInputReadsSeeInArrivalOrder) {
+  using Input = pc::Input;
+  constexpr std::uint16_t kA = 0x1E61;  // a
+  const pc::MouseEvent click{pc::MouseEvent::Action::kPress, pc::MouseEvent::Button::kLeft, 24, 79};
+  const pc::MouseEvent wheel{pc::MouseEvent::Action::kWheelDown, pc::MouseEvent::Button::kNone, 3,
+                             0};
+  auto script = [&] {
+    console.push_mouse(click);
+    console.push(bios::kUp);
+    console.push_paste("a");
+    console.push_mouse(wheel);
+  };
+
+  script();  // reporting off: the mouse events never arrive
+  std::vector<Input> seen;
+  while (kit::input_waiting()) seen.push_back(kit::read_input());
+  EXPECT_EQ(seen, (std::vector<Input>{bios::kUp, Input::paste_start(), kA, Input::paste_end()}));
+
+  kit::set_mouse_reporting(true);
+  EXPECT_TRUE(console.mouse_reporting());
+  script();
+  seen.clear();
+  while (kit::input_waiting()) seen.push_back(kit::read_input());
+  EXPECT_EQ(seen, (std::vector<Input>{Input::mouse_event(click), bios::kUp, Input::paste_start(),
+                                      kA, Input::paste_end(), Input::mouse_event(wheel)}));
+
+  script();
+  EXPECT_EQ(v_getch(), bios::kUp);
+  EXPECT_EQ(v_getch(), kA);
+  EXPECT_FALSE(v_kstat()) << "only events are left, and a key poll drops them";
+  EXPECT_EQ(console.keys_left(), 0u);
+  EXPECT_THROW(v_getch(), console::ScriptExhausted);
+}
+
 // --- The text field ------------------------------------------------------------------------
 
 class FieldTest : public KitTest {
@@ -548,6 +585,89 @@ TEST_F(KitTest, ExtremePositionsAndCountsStayInRange) {
   console.push(bios::kEnter);
   EXPECT_EQ(wn_gtext(2, 0, 0, wn, 0, kMax - 2, "pr", 0x17, ' ', 3, field, "", ""), bios::kEnter);
   EXPECT_EQ(screen(), before);
+}
+
+// --- Composing only what changed ---------------------------------------------------------------
+
+// The screen each operation leaves is the one a composition of the whole screen gives.
+TEST_F(KitTest, EveryOperationLeavesTheScreenAsAWholeComposition) {
+  paint_background();
+  std::vector<WINDOWPTR> open;
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % bound);
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const int op = next(9);
+    WINDOWPTR wn =
+        open.empty()
+            ? nullptr
+            : open[static_cast<std::size_t>(next(static_cast<std::uint32_t>(open.size())))];
+    std::string what = "step " + std::to_string(step) + " op " + std::to_string(op);
+    if (op == 0 || open.size() < 2) {
+      const int page = next(3) == 0 ? kNoFramePage : 0;
+      const int attrib = 0x10 + next(0x60);
+      if (WINDOWPTR added =
+              wn_open(page, next(20), next(60), 1 + next(30), 1 + next(8), attrib, attrib + 1))
+        open.push_back(added);
+    } else if (op == 1 && open.size() > 3) {
+      wn_close(wn);
+      std::erase(open, wn);
+    } else if (op == 2) {
+      wn_move(wn, next(22), next(70));
+    } else if (op == 3) {
+      wn_activate(wn);
+    } else if (op == 4) {
+      wn_printf(wn, "%c", 'a' + next(26));  // one row: the window comes forward whole
+    } else if (op == 5) {
+      wn_locate(wn, next(4), next(10));
+      wn_printf(wn, "%d\nx", step);
+    } else if (op == 6) {
+      wn_title(wn, "t");
+    } else if (op == 7) {
+      wn_clr(wn);
+    } else {
+      wn_puts(wn, next(3), next(8), "pq");
+    }
+    const std::string shown = screen();
+    kit::detail::compose();
+    ASSERT_EQ(shown, screen()) << what;
+  }
+}
+
+TEST_F(KitTest, DirectWritesOverAWindowAreCoveredAgainByTheNextComposition) {
+  WINDOWPTR under = wn_open(0, 2, 2, 20, 5, 0x17, 0x17);
+  WINDOWPTR elsewhere = wn_open(0, 15, 50, 10, 2, 0x4F, 0x4F);
+  v_locate(0, 4, 6);
+  v_wca(0, 'Z', 0x4E, 3);
+  EXPECT_EQ(bytes(4, 6, 3), "ZZZ");
+  wn_close(elsewhere);  // composes far from the direct write
+  EXPECT_EQ(bytes(4, 6, 3), "   ");
+  EXPECT_EQ(attr(4, 6), 0x17);
+  wn_close(under);
+  EXPECT_EQ(bytes(4, 6, 3), "ZZZ");
+}
+
+// --- Memory --------------------------------------------------------------------------------
+
+// Each closed window is freed, however many have come and gone; handles kept from before find
+// nothing, also once a new window lives where an old one did.
+TEST_F(KitTest, WindowMemoryStaysFlatOverManyOpensAndCloses) {
+  WINDOWPTR behind = wn_open(0, 1, 1, 70, 20, 0x17, 0x1E);
+  WINDOWPTR first = wn_open(0, 3, 3, 60, 15, 0x4F, 0x47);
+  wn_close(first);
+  const std::size_t settled = kit::window_bytes();
+  for (int i = 0; i < 10000; ++i) {
+    WINDOWPTR wn = wn_open(i % 2 == 0 ? kNoFramePage : 0, 3, 3, 1 + i % 60, 1 + i % 15, 0x4F, 0x47);
+    ASSERT_NE(wn, nullptr);
+    wn_printf(wn, "%d", i);
+    wn_close(wn);
+    ASSERT_LE(kit::window_bytes(), settled) << "after " << i + 1 << " windows";
+  }
+  EXPECT_EQ(wn_puts(first, 0, 0, "stale"), -1);
+  EXPECT_EQ(wn_close(first), -1);
+  EXPECT_EQ(kit::windows(), std::vector<WINDOWPTR>{behind});
 }
 
 }  // namespace

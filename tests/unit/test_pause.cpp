@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "program_fixture.h"
 
@@ -134,6 +136,58 @@ TEST_F(PauseTest, QuitKeyBlanksTheScreenAndEndsWithStatusZero) {
     EXPECT_EQ(screen.cursor_col, 0);
     EXPECT_FALSE(kit::windows().empty()) << "the kit is not shut down";
     EXPECT_EQ(v_getch(), 'b') << "the keys after the quit key are not read";
+  }
+}
+
+// The headless console, counting the waits that have a deadline.
+class CountingConsole final : public pc::Console {
+ public:
+  explicit CountingConsole(console::HeadlessConsole& inner) : inner_(inner) {}
+  int timed_waits = 0;
+
+  void start() override { inner_.start(); }
+  void present(const pc::ScreenMemory& s) override { inner_.present(s); }
+  void present_frame(const pc::ScreenMemory& s) override { inner_.present_frame(s); }
+  void poll_keys(pc::KeyQueue& keys) override { inner_.poll_keys(keys); }
+  void wait_keys(pc::KeyQueue& keys, std::optional<pc::Nanos> deadline) override {
+    if (deadline) ++timed_waits;
+    inner_.wait_keys(keys, deadline);
+  }
+  void set_mouse_reporting(bool on) override { inner_.set_mouse_reporting(on); }
+  pc::Nanos now() override { return inner_.now(); }
+  void bell() override { inner_.bell(); }
+  void write_stdout(std::string_view text) override { inner_.write_stdout(text); }
+  void write_stderr(std::string_view text) override { inner_.write_stderr(text); }
+  void clear_plain() override { inner_.clear_plain(); }
+  bool has_colours() const override { return inner_.has_colours(); }
+
+ private:
+  console::HeadlessConsole& inner_;
+};
+
+// A pause sleeps once to its end instead of waking at every tick; keys typed during it are
+// looked at as they come, without waking it more.
+TEST_F(PauseTest, APauseWaitsOnceForItsEnd) {
+  struct Case {
+    const char* name;
+    void (*pause)();
+    std::vector<std::uint16_t> typed;
+    std::uint64_t ticks;
+  };
+  const Case cases[] = {
+      {"hiber(5)", [] { hiber(5); }, {}, 90},
+      {"nap(40, 'Y')", [] { nap(40, 'Y'); }, {}, 40},
+      {"nap(40, 'N')", [] { nap(40, 'N'); }, {}, 40},
+      {"hiber(1) with keys", [] { hiber(1); }, {'a', bios::kEsc, bios::kF1}, 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingConsole counting(console);
+    pc::attach(counting);
+    for (auto key : c.typed) console.push(key);
+    EXPECT_EQ(ticks_during(c.pause), c.ticks);
+    EXPECT_EQ(counting.timed_waits, 1);
+    pc::attach(console);
   }
 }
 

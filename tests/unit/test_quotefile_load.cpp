@@ -110,6 +110,20 @@ TEST_F(LoadTest, SavedFileLoadsBackByteForByte) {
         << "row " << r;
 }
 
+// A capital in a file is a cipher letter, as a typed one is: otherwise it would pass for an
+// assigned letter, and an undo, F3 or F7 would turn it into another letter.
+TEST_F(LoadTest, CapitalsLoadAsCipherLetters) {
+  open_quote_screens();
+  write_file("QUOTE.TXT", quote_file("Caps", {"Xli Uymgo, 1A!", "QQ"}));
+  ASSERT_EQ(load("QUOTE.TXT"), kLoaded);
+  EXPECT_EQ(row_text(0).substr(0, 16), " xli uymgo, 1a! ");
+  EXPECT_EQ(row_text(1).substr(0, 4), " qq ");
+  EXPECT_EQ(std::string(desc, 4), "Caps") << "the description keeps its case";
+  len[0] = len[1] = 20;
+  EXPECT_EQ(count_abc(), 11);
+  EXPECT_EQ(abcs['q' - 'a'], 2);
+}
+
 // A file that ends inside row r: that row holds what was there and a terminator after it, the
 // rows after it keep what they held.
 TEST_F(LoadTest, FileEndingInsideARow) {

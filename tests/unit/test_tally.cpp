@@ -75,4 +75,15 @@ TEST_F(TallyTest, RecountScansOnlyUpToLength) {
   EXPECT_EQ(interior(2).substr(18, 7), "       ");
 }
 
+// A zero byte ends its row for the tally as it does for the screen and the substitution: the
+// letters after it are neither shown nor reached by an assignment, so they are not counted.
+TEST_F(TallyTest, ZeroByteEndsTheRow) {
+  fill(0, "ab cd");
+  quote[0][3] = '\0';
+  EXPECT_EQ(count_abc(), 2);
+  EXPECT_EQ(interior(2).substr(0, 7), "       ") << "c";
+  EXPECT_EQ(interior(3).substr(0, 7), "       ") << "d";
+  EXPECT_EQ(interior(0).substr(0, 7), " 1 a=  ");
+}
+
 }  // namespace

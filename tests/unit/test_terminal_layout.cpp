@@ -1,7 +1,9 @@
 // Where the PC screen goes in a terminal, and what size a terminal is taken to have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <vector>
 
 #include "console/terminal_layout.h"
 
@@ -58,7 +60,9 @@ TEST(TerminalLayout, ViewOfEachSize) {
       {{27, 84}, {27, 84}, {true, 1, 2, 25}},
       {{26, 81}, {26, 81}, {true, 0, 0, 25}},
       {{50, 200}, {50, 200}, {true, 12, 60, 25}},
-      {{23, 80}, {23, 80}, {false, 0, 0, 25}},
+      {{23, 80}, {23, 80}, {true, 0, 0, 23}},  // a default tmux pane with its status line
+      {{23, 81}, {23, 81}, {true, 0, 0, 23}},
+      {{22, 80}, {22, 80}, {false, 0, 0, 25}},
       {{24, 79}, {24, 79}, {false, 0, 0, 25}},
       {{1, 1}, {1, 1}, {false, 0, 0, 25}},
       // Past any display: the PC screen's own size in that dimension, drawn from its edge.
@@ -76,50 +80,40 @@ TEST(TerminalLayout, ViewOfEachSize) {
   }
 }
 
-// A screen with the help window's frame round the whole of it, or only background.
-console::ScreenMemory screen_with_help(bool help) {
-  console::ScreenMemory screen;
-  for (auto& row : screen.cells) row.fill({0xB2 /* ▓ */, 0x39});
-  if (!help) return screen;
-  for (int r = 0; r < console::kRows; ++r) {
-    auto& row = screen.cells[r];
-    row.fill({' ', 0x17});
-    const bool edge = r == 0 || r == console::kRows - 1;
-    row[0] = {static_cast<std::uint8_t>(r == 0 ? 0xC9 : edge ? 0xC8 : 0xBA), 0x1E};
-    row[79] = {static_cast<std::uint8_t>(r == 0 ? 0xBB : edge ? 0xBC : 0xBA), 0x1E};
-    if (edge)
-      for (int c = 1; c < 79; ++c) row[c] = {0xCD /* ═ */, 0x1E};
-  }
-  screen.cells[22][2] = {'t', 0x17};  // the last row of text
-  return screen;
-}
-
-TEST(TerminalLayout, RowsShownIn24And25Rows) {
-  const View rows24 = console::view_for({24, 80});
-  const View rows25 = console::view_for({25, 80});
-  console::ScreenMemory text_on_last_row = screen_with_help(true);
-  text_on_last_row.cells[23][5] = {'x', 0x17};
-  console::ScreenMemory narrower = screen_with_help(true);
-  narrower.cells[24][79] = {0xCD, 0x1E};
+// The rows each view shows, for the spare rows a screen names.
+TEST(TerminalLayout, ShortViewsLeaveOutTheSpareRowsInTheirOrder) {
+  const pc::SpareRows help = {23, 1};
   struct Case {
     const char* what;
-    console::ScreenMemory screen;
-    View view;
-    int last;  // the PC row on the last row of the view
+    pc::SpareRows spare;
+    int terminal_rows;
+    std::vector<int> left_out;  // in row order
   };
   const Case cases[] = {
-      {"background, 25 rows", screen_with_help(false), rows25, 24},
-      {"background, 24 rows", screen_with_help(false), rows24, 23},
-      {"help, 25 rows", screen_with_help(true), rows25, 24},
-      {"help, 24 rows: its bottom border closes it", screen_with_help(true), rows24, 24},
-      {"a window with text on row 23", text_on_last_row, rows24, 23},
-      {"a frame that does not end at the right edge", narrower, rows24, 23},
+      {"default, 25 rows", pc::kDefaultSpareRows, 25, {}},
+      {"default, 24 rows: only background below", pc::kDefaultSpareRows, 24, {24}},
+      {"default, 23 rows", pc::kDefaultSpareRows, 23, {22, 24}},
+      {"default, 40 rows", pc::kDefaultSpareRows, 40, {}},
+      {"help, 24 rows: its border closes it", help, 24, {23}},
+      {"help, 23 rows: its empty first and last rows", help, 23, {1, 23}},
+      {"a spare row out of range: the bottom goes", {-1, 99}, 24, {24}},
+      {"the same row twice: the bottom goes too", {5, 5}, 23, {5, 24}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto rows = console::rows_shown(c.screen, c.view);
-    for (int r = 0; r + 1 < c.view.rows; ++r) ASSERT_EQ(rows[r], r);
-    EXPECT_EQ(rows[c.view.rows - 1], c.last);
+    console::ScreenMemory screen;
+    screen.spare_rows = c.spare;
+    const View view = console::view_for({c.terminal_rows, 80});
+    ASSERT_TRUE(view.fits);
+    const auto rows = console::rows_shown(screen, view);
+    std::vector<int> expected;
+    for (int r = 0; r < console::kRows; ++r)
+      if (std::find(c.left_out.begin(), c.left_out.end(), r) == c.left_out.end())
+        expected.push_back(r);
+    EXPECT_EQ(std::vector<int>(rows.begin(), rows.begin() + view.rows), expected);
+    // Each shown PC row is found on its own terminal row; a row left out on none.
+    for (int r = 0; r < view.rows; ++r) EXPECT_EQ(console::view_row_of(rows, view, rows[r]), r);
+    for (int row : c.left_out) EXPECT_EQ(console::view_row_of(rows, view, row), std::nullopt);
   }
 }
 
@@ -130,14 +124,14 @@ TEST(TerminalLayout, TooSmallMessageFitsAndNamesTheWayOut) {
   };
   const Case cases[] = {
       {{20, 60},
-       {"KORVANEX needs a terminal of at least 80 x 24 characters.", "This one has 60 x 20.",
+       {"KORVANEX needs a terminal of at least 80 x 23 characters.", "This one has 60 x 20.",
         "Esc ends the program."}},
-      {{23, 80},
-       {"KORVANEX needs a terminal of at least 80 x 24 characters.", "This one has 80 x 23.",
+      {{22, 80},
+       {"KORVANEX needs a terminal of at least 80 x 23 characters.", "This one has 80 x 22.",
         "Esc ends the program."}},
-      {{10, 20}, {"Needs 80 x 24", "20 x 10", "Esc ends"}},
-      {{10, 21}, {"Needs 80 x 24", "This one has 21 x 10.", "Esc ends the program."}},
-      {{2, 40}, {"Needs 80 x 24", "Esc ends the program."}},
+      {{10, 20}, {"Needs 80 x 23", "20 x 10", "Esc ends"}},
+      {{10, 21}, {"Needs 80 x 23", "This one has 21 x 10.", "Esc ends the program."}},
+      {{2, 40}, {"Needs 80 x 23", "Esc ends the program."}},
       {{3, 12}, {"Needs 80 x 2", "12 x 3", "Esc ends"}},
       {{1, 5}, {"Needs"}},
       {{0, 0}, {}},

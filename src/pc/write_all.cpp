@@ -3,9 +3,9 @@
 
 #include <cerrno>
 
-#include "console/console.h"
+#include "pc/console.h"
 
-namespace console {
+namespace pc {
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -17,4 +17,4 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-}  // namespace console
+}  // namespace pc

@@ -1,18 +1,10 @@
-// Timed pauses over the BIOS tick word, with the skip and quit keys watched.
+// Timed pauses over the BIOS tick count, with the skip and quit keys watched.
 #include <algorithm>
 #include <cstdint>
 
-#include "pc/pc.h"
-#include "shell/shell.h"
+#include "kit/kit.h"
 
 namespace {
-
-// The low word of the BIOS tick count at 0040:006C, read through `*loc` as through a far
-// pointer into the BIOS data area.
-struct TickWordPointer {
-  int operator*() const { return pc::tick_word(); }
-};
-const TickWordPointer loc;
 
 constexpr int kTicksPerSecond = 18;  // not 18.2: one second of hiber is about 0.989 s
 constexpr int kSkipKey = 1;          // Ctrl+A
@@ -22,16 +14,16 @@ constexpr int kQuitScreenAttr = 0x07;
 }  // namespace
 
 void nap(int ticks, char keyflush) {
-  int last = *loc;
-  int seen = 0;
-  while (seen < ticks) {
-    if (keyflush == 'Y' && chkesc() != 0) return;
-    // Only a change counts, so the wrap from 0xFFFF to 0 is a tick like any other.
-    int now = *loc;
-    if (now != last) {
-      ++seen;
-      last = now;
-    }
+  if (ticks <= 0) return;
+  const bool watch = keyflush == 'Y';
+  // The tick count runs on past the 16-bit word's wrap, so the end is one number to wait for.
+  const std::uint64_t end = pc::tick_count() + static_cast<std::uint64_t>(ticks);
+  for (;;) {
+    // Every key waiting is looked at before the wait goes on: the skip key may be among them.
+    while (watch && v_kstat() != 0)
+      if (chkesc() != 0) return;
+    if (pc::tick_count() >= end) return;
+    pc::wait_for_tick(end, watch);
   }
 }
 

@@ -1,0 +1,101 @@
+// The puzzle core: a cryptoquote being entered and solved, as one value. It holds the quote
+// rows and their extents, the letter tally, the assignments, the description, the file name and
+// the undo history, with the operations that change them. It draws nothing and knows no screen.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace cryptoquote {
+
+constexpr int kRows = 8;            // rows 0 to 6 are the quote's lines; row 7 is a spare
+constexpr int kLines = 7;           // rows that are edited, shown and counted
+constexpr int kRowSize = 70;        // 69 characters and the terminator
+constexpr int kRowTerminator = 69;  // index of a row's terminator
+constexpr int kFirstCell = 1;       // column 0 is the margin
+constexpr int kLastCell = 64;       // the last of a line's 64 cells
+constexpr int kLetters = 26;
+constexpr int kDescSize = 62;                      // 61 characters and a terminator
+constexpr int kNameSize = 13;                      // 12 characters and a terminator
+constexpr const char* kBlankName = "           ";  // 11 spaces: no file yet
+constexpr char kNone = ' ';                        // a slot without an assignment
+// Long enough for any solve by hand; the oldest steps go first.
+constexpr std::size_t kHistoryLimit = 5000;
+
+// Per cipher letter a to z its capital, or kNone.
+using Assignments = std::array<char, kLetters>;
+using Rows = char[kRows][kRowSize];
+
+// Replaces every `what` in the zero-terminated `s` by `with`; whether any was replaced.
+bool replace_all(char* s, unsigned char what, unsigned char with);
+
+// The buffer keeps the layout the screens and quote files expect: cipher letters in lower case,
+// a capital is an assigned plaintext letter, every row a string of at most 69 bytes. The arrays
+// are public because the program's specified globals are these very arrays.
+struct Puzzle {
+  Rows quote{};
+  int len[kRows]{};      // per row, an upper bound of the columns that hold text
+  int abcs[kLetters]{};  // per cipher letter, its count at the last recount
+  char abc[kLetters + 1] = "                          ";
+  char desc[kDescSize]{};
+  char quote_name[kNameSize] = "           ";
+  std::deque<Assignments> history;  // the assignments before each recorded change
+
+  // --- Rows ---
+  // Every row 69 spaces and the terminator.
+  void clear_rows();
+  // Writes the terminator at column 69 of every row.
+  void terminate_rows();
+  // Where row r ends: its first zero byte, at most column 69.
+  int row_end(int r) const;
+  // Row r from a quote file: `n` bytes (at most 69) over its start and a terminator after them.
+  // Capitals are cipher letters there, as the editor stores a typed capital.
+  void take_row(int r, const char* bytes, std::size_t n);
+  // After a load: each row's length its last non-space column, a row without one keeping its own.
+  void recompute_lengths();
+
+  // --- Tally ---
+  // Counts the cipher letters of rows 0 to 6 in columns 1 to len[r], up to the row's end;
+  // returns the total.
+  int recount();
+  bool any_tallied() const;
+  // From `letter`, one step by `step` (wrapping past z and a), then on in single steps the same
+  // way until a letter that occurs; `letter` itself when none occurs.
+  int next_tallied(int letter, int step) const;
+
+  // --- Assignments ---
+  Assignments assignments() const;
+  // Every `from` in rows 0 to 7 replaced by `to`.
+  void change(char from, char to);
+  // The cipher letter that holds `capital`, or -1.
+  int holder_of(char capital) const;
+  // Assigns `capital` to `letter`: its earlier assignment undone, and `capital` taken away from
+  // any other letter that held it.
+  void assign(int letter, char capital);
+  // Undoes the assignment of `letter`; false when it had none.
+  bool take_back(int letter);
+  // Undoes every assignment.
+  void clear_assignments();
+  // These assignments in place of the current ones.
+  void set_assignments(const Assignments& wanted);
+  // Rows 0 to 7 with every assignment undone, as a save writes them.
+  void typed_quote(Rows out) const;
+  // The letters no cipher letter holds, each at its place in the alphabet, spaces elsewhere.
+  std::string unused_letters() const;
+
+  // --- Undo history ---
+  // Records `before` when the assignments are no longer what it holds.
+  void record_change(const Assignments& before);
+  // The last recorded change undone; false when there is none.
+  bool undo_change();
+  void clear_history() { history.clear(); }
+};
+
+// The lines of the analysis of the quote as typed: counts of letters, words and pairs, for the
+// person to reason from. Nothing pairs a cipher letter with a plaintext letter.
+std::vector<std::string> analysis_lines(const Puzzle& puzzle);
+
+}  // namespace cryptoquote
