@@ -3,12 +3,8 @@
 #include <signal.h>
 
 #include <atomic>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <thread>
-#include <vector>
 
 #include "entry_screen.h"
 #include "pty_terminal.h"
