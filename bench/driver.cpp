@@ -21,9 +21,10 @@ namespace {
 using bench::Figures;
 using bench::Series;
 
-// A figure's target: a ratio to the reference, or an absolute ceiling per second of waiting.
+// A figure's target: a ratio to the reference, an absolute ceiling per second of waiting, or
+// a ceiling in milliseconds.
 struct Target {
-  enum Kind { kNone, kRatio, kIdle } kind = kNone;
+  enum Kind { kNone, kRatio, kIdle, kAtMost } kind = kNone;
   double limit = 0;
 };
 
@@ -146,6 +147,32 @@ void print_table(const bench::Bench& b, const bench::Options& o) {
        {Target::kRatio, 1.5}},
       {"Key latency, F3 undo all, assist mode (ms)", "key.assist.undo.latency",
        "key.solve.undo.latency"},
+      {"Key latency, End, assist mode (ms)",
+       "key.assist.end.latency",
+       "key.solve.move.latency",
+       {Target::kRatio, 1.5}},
+      {"Key latency, / and a letter, assist mode (ms)",
+       "key.assist.goto.latency",
+       "key.solve.move.latency",
+       {Target::kRatio, 1.5}},
+      {"Key latency, a click on a tally entry, assist mode (ms)",
+       "key.assist.click.latency",
+       "key.solve.move.latency",
+       {Target::kRatio, 1.5}},
+      {"Key latency, F4 opening the key window, assist mode (ms)",
+       "key.assist.keywindow.latency",
+       "key.solve.move.latency",
+       {Target::kRatio, 1.5}},
+      {"Key latency, a key closing the key window, assist mode (ms)",
+       "key.assist.keywindow_close.latency",
+       "key.solve.move.latency",
+       {Target::kRatio, 1.5}},
+      {"Pattern page for a seven-line quote, word list read (ms)",
+       "pattern.latency",
+       nullptr,
+       {Target::kAtMost, 50},
+       false},
+      {"CPU of the pattern page (us)", "pattern.cpu_us", nullptr, {}, false},
       {"Key to first output byte, typing (ms)", "key.editor.type.first"},
       {"Key to first output byte, assigning (ms)", "key.solve.assign.first"},
       {"Bytes per key, typing", "key.editor.type.bytes"},
@@ -206,6 +233,9 @@ void print_table(const bench::Bench& b, const bench::Options& o) {
     if (row.target.kind == Target::kRatio) {
       target = "<= " + fmt(row.target.limit) + "x";
       met = std::isnan(ratio_m) ? "?" : ratio_m <= row.target.limit ? "yes" : "NO";
+    } else if (row.target.kind == Target::kAtMost) {
+      target = "<= " + fmt(row.target.limit) + " ms";
+      met = km <= row.target.limit ? "yes" : "NO";
     } else if (row.target.kind == Target::kIdle) {
       target = "~0 (< " + fmt(row.target.limit) + " ms)";
       met = kp < row.target.limit ? "yes" : "NO";
@@ -305,6 +335,7 @@ int main(int argc, char* argv[]) {
     b.sessions(run % 2 == 0);
     std::fprintf(stderr, "\rsession %d/%d: assist mode          ", run + 1, o.runs);
     b.assist_session();
+    b.pattern_page();
   }
   if (o.splashes < 0) o.splashes = o.runs;
   for (int i = 0; i < o.splashes; ++i) {

@@ -21,6 +21,13 @@ constexpr int kHugeReport = 10000;
 // animation frames being paced (the program sleeps about 16 ms per frame).
 constexpr double kFrameGapMs = 10;
 constexpr int kSolveRounds = 4;
+constexpr int kPatternRounds = 5;
+// The category of input that is expected to show nothing; it is sent but not counted.
+constexpr const char* kUnseen = "unseen";
+constexpr const char* kWordList = "/usr/share/dict/words";  // Debian's wamerican
+constexpr auto kWordListRead = 1500ms;
+// A seventh line for the pattern page's quote: the page is measured on a full quote.
+constexpr std::string_view kSeventhLine = "henry david thoreau, walden, or life in the woods.";
 // Output after this much silence is the end of a splash pause, not the rest of a frame.
 constexpr auto kPauseSilence = 200ms;
 
@@ -196,6 +203,28 @@ std::vector<ScriptKey> Bench::solve_script(PtySession& s) const {
   return keys;
 }
 
+// The assist mode's own keys over the tallied letters: End, / and a letter, a click on a letter's
+// tally entry, and F4's key window opened and closed again.
+std::vector<ScriptKey> Bench::assist_keys_script(PtySession& s) const {
+  const std::vector<char> letters = tallied_letters();
+  const std::size_t count = letters.size();
+  std::vector<ScriptKey> keys;
+  for (std::size_t i = 0; i < count; ++i) {
+    // Each key moves the cursor: End to the next letter, then on to two letters further away.
+    const char to = letters[(i + 5) % count];
+    const int n = letters[(i + 9) % count] - 'a';
+    const int row = 17 + n % 4, col = 9 + 9 * (n / 4) + 1;  // the entry's count, on the screen
+    const std::string at = std::to_string(col + 1) + ";" + std::to_string(row + 1);
+    keys.push_back({s.key_bytes(VTERM_KEY_END), "end"});
+    keys.push_back({std::string("/") + to, "goto"});
+    keys.push_back({"\x1b[<0;" + at + "M", "click"});
+    keys.push_back({"\x1b[<0;" + at + "m", kUnseen});  // the release, as its own report
+    keys.push_back({s.key_bytes(static_cast<VTermKey>(VTERM_KEY_FUNCTION(4))), "keywindow"});
+    keys.push_back({" ", "keywindow_close"});
+  }
+  return keys;
+}
+
 void Bench::run_script(PtySession& s, const std::vector<ScriptKey>& keys, Figures& into,
                        const std::string& stage) {
   const auto quiet = std::chrono::milliseconds(options_.quiet_ms);
@@ -208,6 +237,7 @@ void Bench::run_script(PtySession& s, const std::vector<ScriptKey>& keys, Figure
       continue;
     }
     KeyResult r = s.send_and_settle(key.bytes, quiet, 1000ms);
+    if (key.category == kUnseen) continue;
     const std::string name = "key." + stage + "." + key.category;
     if (r.chunks == 0) {
       into.add(name + ".silent", 1);
@@ -276,9 +306,48 @@ void Bench::assist_session() {
     return;
   }
   run_script(*s, solve_script(*s), korvanex, "assist");
-  if (!std::filesystem::exists(work_dir_ + "/state/korvanex/solve"))
+  run_script(*s, assist_keys_script(*s), korvanex, "assist");
+  std::error_code no_folder;
+  if (std::filesystem::is_empty(work_dir_ + "/state/korvanex/solves", no_folder) || no_folder)
     notes.push_back("korvanex /A: no solve file was written");
   finish(*s, korvanex, "korvanex /A");
+}
+
+void Bench::pattern_page() {
+  if (!std::filesystem::exists(kWordList)) {
+    notes.push_back(std::string("pattern page: no word list at ") + kWordList);
+    return;
+  }
+  auto s = launch(true, {"/A"});
+  if (!reach_ready(*s, true)) return;
+  const auto quiet = std::chrono::milliseconds(options_.quiet_ms);
+  for (std::size_t i = 0; i < kPlainLines.size() + 1; ++i) {
+    if (i > 0) s->send_and_settle(s->key_bytes(VTERM_KEY_ENTER), quiet, 1000ms);
+    const std::string_view line = i < kPlainLines.size() ? kPlainLines[i] : kSeventhLine;
+    std::string typed;
+    for (char c : cipher_line(line)) typed += s->char_bytes(static_cast<unsigned char>(c));
+    s->send_and_settle(typed, quiet, 1000ms);
+  }
+  s->send_and_settle(s->key_bytes(VTERM_KEY_HOME), quiet, 1000ms);
+  if (!s->wait_for([&] { return korvanex_solve_ready(*s); }, 2s)) {
+    notes.push_back("pattern page: Home did not bring the solving screen");
+    return;
+  }
+  const std::string f2 = s->key_bytes(static_cast<VTermKey>(VTERM_KEY_FUNCTION(2)));
+  for (int round = 0; round < kPatternRounds; ++round) {
+    s->send_and_settle(f2, quiet, 1000ms);
+    // The list is read while the first page waits for a key; only then is the page measured.
+    if (round == 0) s->drain(kWordListRead);
+    KeyResult r = s->send_and_settle(s->key_bytes(VTERM_KEY_PAGEDOWN), quiet, 1000ms);
+    if (r.chunks == 0 || !row_contains(*s, 3, U"Pattern words")) {
+      notes.push_back("pattern page: PgDn did not show the pattern words");
+      return;
+    }
+    korvanex.add("pattern.latency", r.last_ms);
+    korvanex.add("pattern.cpu_us", static_cast<double>(r.cpu_ns) / 1000.0);
+    s->send_and_settle(" ", quiet, 1000ms);  // closes the window
+  }
+  finish(*s, korvanex, "korvanex /A, pattern page");
 }
 
 void Bench::splash() {

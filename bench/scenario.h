@@ -53,6 +53,9 @@ class Bench {
   // One session of korvanex in the assist mode (/A): the same keys, the highlight following the
   // cursor and the solve file written after every change; stage "assist".
   void assist_session();
+  // The assist mode's pattern page (F2, PgDn) for a seven-line quote with the Debian word list,
+  // once the list has been read; skipped when no list is installed.
+  void pattern_page();
   // The opening splash of `korvanex help`; skipped when no splash shows.
   void splash();
 
@@ -69,6 +72,7 @@ class Bench {
   void finish(PtySession& session, Figures& into, const std::string& who);
   std::vector<ScriptKey> editor_script(PtySession& session) const;
   std::vector<ScriptKey> solve_script(PtySession& session) const;
+  std::vector<ScriptKey> assist_keys_script(PtySession& session) const;
 
   Options options_;
   std::string work_dir_;

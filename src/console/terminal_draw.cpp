@@ -1,6 +1,5 @@
 // Showing screen memory in the terminal.
 #include <curses.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cwchar>
@@ -14,11 +13,6 @@ namespace {
 
 // Cursor shapes from scan line 5 down are the PC's underline cursor.
 constexpr int kUnderlineFrom = 5;
-
-bool input_waiting() {
-  pollfd fd{STDIN_FILENO, POLLIN, 0};
-  return ::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
-}
 
 // Where the locale cannot show a glyph: a look-alike in plain ASCII.
 wchar_t fallback_glyph(char32_t ch) {
@@ -38,8 +32,10 @@ void TerminalConsole::Impl::show(const ScreenMemory& screen, bool even_while_typ
   if (!started || restored) return;
   wanted = screen;
   have_wanted = true;
-  // Keys typed ahead or pasted come first: the screen is drawn once they are all handled.
-  if (!even_while_typing && (!events.empty() || input_waiting())) {
+  // Keys typed ahead or pasted come first: the screen is drawn once they are all handled. Only
+  // keys already read count: asking the terminal here would cost a call per key that mostly
+  // finds nothing, and bytes still unread are read with the next wait.
+  if (!even_while_typing && !events.empty()) {
     deferred = true;
     return;
   }

@@ -162,6 +162,7 @@ void drain_wake() {
 }
 
 void end_by(int signal) {
+  if (auto task = pc::take_signal_end_task()) task();
   run_exit_cleanup();
   default_action(signal);
   ::_exit(128 + signal);  // only if the signal did not end the process

@@ -17,6 +17,9 @@ constexpr std::size_t kValueWidth = 60;
 constexpr std::size_t kPairsShown = 10;
 constexpr char kApostrophe = '\'';
 constexpr const char* kEnglishOrder = "E T A O I N S H R D L C U M W F G Y P B V K J X Q Z";
+constexpr std::size_t kGroupSize = 5;
+// A few five-letter words are ordinary text ("hello world"); groups come in numbers.
+constexpr std::size_t kGroupsAtLeast = 4;
 
 bool is_letter(char c) { return c >= 'a' && c <= 'z'; }
 
@@ -102,10 +105,43 @@ std::string line(const char* label, const std::string& value) {
 
 }  // namespace
 
+std::vector<std::string> cipher_words(const Puzzle& puzzle) {
+  Rows rows;
+  puzzle.typed_quote(rows);
+  std::vector<std::string> out;
+  for (const Word& w : words_of(rows, puzzle.len)) {
+    std::string joined = w.parts.front();
+    for (std::size_t i = 1; i < w.parts.size(); ++i) {
+      joined += kApostrophe;
+      joined += w.parts[i];
+    }
+    out.push_back(std::move(joined));
+  }
+  return out;
+}
+
+bool is_patristocrat(const Puzzle& puzzle) {
+  const std::vector<std::string> words = cipher_words(puzzle);
+  if (words.size() < kGroupsAtLeast) return false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (w.find(kApostrophe) != std::string::npos) return false;
+    if (i + 1 < words.size() ? w.size() != kGroupSize : w.size() > kGroupSize) return false;
+  }
+  return true;
+}
+
 std::vector<std::string> analysis_lines(const Puzzle& puzzle) {
   Rows rows;
   puzzle.typed_quote(rows);
-  const std::vector<Word> words = words_of(rows, puzzle.len);
+  std::vector<Word> words = words_of(rows, puzzle.len);
+  const bool groups = is_patristocrat(puzzle);
+  if (groups) {
+    // The groups' breaks are no word divisions: one run of letters.
+    std::string run;
+    for (const Word& w : words) run += w.whole();
+    words = {Word{{run}}};
+  }
 
   // Letters grouped by count, most frequent first: "7:qx" is q and x, 7 times each.
   int counts[kLetters] = {};
@@ -138,6 +174,14 @@ std::vector<std::string> analysis_lines(const Puzzle& puzzle) {
   std::string first = fit(letter_tokens, kValueWidth, &used);
   std::string second = fit({letter_tokens.begin() + static_cast<long>(used), letter_tokens.end()},
                            kValueWidth, nullptr);
+  if (groups)
+    return {
+        line("Letters", first),
+        std::string(kLabelWidth, ' ') + second,
+        line("Doubled", fit(tokens(doubled), kValueWidth, nullptr)),
+        line("Pairs", fit(tokens(pairs, kPairsShown), kValueWidth, nullptr)),
+        line("English", kEnglishOrder),
+    };
   return {
       line("Letters", first),
       std::string(kLabelWidth, ' ') + second,

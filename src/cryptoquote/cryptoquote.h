@@ -96,6 +96,12 @@ struct Puzzle {
 
 // The lines of the analysis of the quote as typed: counts of letters, words and pairs, for the
 // person to reason from. Nothing pairs a cipher letter with a plaintext letter.
+// Text in five-letter groups (a quote of four words or more, all but the last five letters long,
+// no apostrophe) has no word divisions: its analysis leaves out the word lists and counts pairs
+// across the groups' breaks.
 std::vector<std::string> analysis_lines(const Puzzle& puzzle);
+bool is_patristocrat(const Puzzle& puzzle);
+// The cipher words of the quote as typed, in order, apostrophes kept ("dpo'u").
+std::vector<std::string> cipher_words(const Puzzle& puzzle);
 
 }  // namespace cryptoquote

@@ -1,6 +1,6 @@
-// The two pages of the help screen. Each string is one wn_printf call and starts with a line
-// feed, so interior row 0 stays empty; the strings of page two are the lines of its prose, a
-// lone line feed the blank row between two paragraphs.
+// The pages of the help screen: two, and a third in the assist mode. Each string is one
+// wn_printf call and starts with a line feed, so interior row 0 stays empty; the strings of
+// page two are the lines of its prose, a lone line feed the blank row between two paragraphs.
 #pragma once
 
 inline constexpr const char* kHelpPageOne[] = {
@@ -39,4 +39,20 @@ inline constexpr const char* kHelpPageTwo[] = {
     "\n Once the quote is solved, press HOME to start another quote, or press the",
     "\n ESCape key to end the program. ESCape may be pressed at any time to end",
     "\n the program.",
+};
+
+// The assist mode's keys, shown only when the mode is on.
+inline constexpr const char* kHelpPageAssist[] = {
+    "\n Assist Mode :  KORVANEX /A    (/R resumes the last solve, --solves lists)\n",
+    "\n Keys in use while solving :\n",
+    "\n          F2        = Analysis of the cipher text; PGDN: pattern words",
+    "\n          F4        = The key: both alphabets, to recover a keyword",
+    "\n          F7        = Save Quote as typed; the letters stay on the screen",
+    "\n          END       = Next letter without an assignment",
+    "\n          /x, ALT+x = Go to cipher letter x",
+    "\n          BACKSPACE = Undo the last change of the letters",
+    "\n          MOUSE     = A click selects a letter; the wheel moves the cursor",
+    "\n",
+    "\n A letter taken from another cipher letter is told on the hint line with a",
+    "\n bell. F10 keeps the letters of the cipher letters still in the quote.",
 };

@@ -1,7 +1,8 @@
-// The help screen: two pages in a window that covers the whole screen.
+// The help screen: two pages (three in the assist mode) in a window that covers the whole screen.
 #include "help/help.h"
 #include "help/help_pages.h"
 #include "kit/kit.h"
+#include "puzzle/assist.h"
 
 namespace {
 constexpr const char* kTitle = "< KORVANEX    by .. Dorvane >";
@@ -34,6 +35,11 @@ void helper() {
   wn_clr(help_wn);
   print_page(help_wn, kHelpPageTwo);
   wait_for_key();
+  if (assist_mode) {
+    wn_clr(help_wn);
+    print_page(help_wn, kHelpPageAssist);
+    wait_for_key();
+  }
   pc::set_spare_rows(spare_beneath);
   wn_close(help_wn);
 }

@@ -48,6 +48,11 @@ int wn_gtext(int /*mode*/, int /*frm*/, int /*fld*/, WINDOWPTR wn, int row, int 
   for (int i = 0; i < len && buf[i] != '\0'; ++i) text[static_cast<std::size_t>(i)] = buf[i];
 
   int at = 0;
+  // Inside a paste only its first line is typed, as far as the field reaches; the rest of the
+  // paste (its other lines above all, which the screen behind would take as keys) is dropped.
+  bool pasting = false;
+  bool paste_taken = false;  // its first line has ended, or filled the field
+  int last = len - 1;
   for (;;) {
     for (int i = 0; i < len; ++i) {
       char ch = text[static_cast<std::size_t>(i)];
@@ -58,14 +63,33 @@ int wn_gtext(int /*mode*/, int /*frm*/, int /*fld*/, WINDOWPTR wn, int row, int 
     show(*w);
     track_cursor(*w);
 
-    std::uint16_t key = pc::read_key();
+    const pc::Input input = pc::read_input();
+    if (input.kind == pc::Input::Kind::kPasteStart || input.kind == pc::Input::Kind::kPasteEnd) {
+      pasting = input.kind == pc::Input::Kind::kPasteStart;
+      paste_taken = false;
+      continue;
+    }
+    if (!input.is_key()) continue;
+    const std::uint16_t key = input.key;
+    int ch = key & 0xFF;
+    if (pasting) {
+      if (paste_taken) continue;
+      if (key == bios::kEnter) {
+        paste_taken = true;
+      } else if (ch >= 32 && ch <= 126) {
+        text[static_cast<std::size_t>(at)] = static_cast<char>(ch);
+        if (at < last)
+          ++at;
+        else
+          paste_taken = true;
+      }
+      continue;
+    }
     if (ends_field(key)) {
       std::memcpy(buf, text.data(), static_cast<std::size_t>(len));
       buf[len] = '\0';
       return key;
     }
-    int ch = key & 0xFF;
-    int last = len - 1;
     if (ch >= 32 && ch <= 126) {
       text[static_cast<std::size_t>(at)] = static_cast<char>(ch);
       if (at < last) ++at;

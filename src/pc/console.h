@@ -60,5 +60,10 @@ bool write_all(int fd, std::string_view bytes);
 // async-signal-safe.
 using SignalExitCleanup = void (*)();
 SignalExitCleanup signal_exit_cleanup();
+// What the program asked to run in its own flow when a signal from outside ends the process
+// while it waits for keys (before_signal_end), or null; taken once. A console calls it from
+// its key wait, never from a handler, before the cleanup.
+using SignalEndTask = void (*)();
+SignalEndTask take_signal_end_task();
 
 }  // namespace pc

@@ -1,5 +1,6 @@
 // DOS services: program exit, the console read, drives and free space, plain output.
 #include <atomic>
+#include <utility>
 
 #include "pc/pc.h"
 #include "pc/state.h"
@@ -10,6 +11,7 @@ namespace {
 int g_pending_scan = -1;  // second code of an extended key
 std::atomic<SignalExitCleanup> g_signal_exit_cleanup{nullptr};
 static_assert(std::atomic<SignalExitCleanup>::is_always_lock_free);
+SignalEndTask g_signal_end_task = nullptr;
 }  // namespace
 
 void detail::reset_dos() { g_pending_scan = -1; }
@@ -42,6 +44,8 @@ std::optional<std::uint64_t> dos_free_bytes(int drive) {
 
 void at_signal_exit(void (*cleanup)()) { g_signal_exit_cleanup.store(cleanup); }
 SignalExitCleanup signal_exit_cleanup() { return g_signal_exit_cleanup.load(); }
+void before_signal_end(void (*task)()) { g_signal_end_task = task; }
+SignalEndTask take_signal_end_task() { return std::exchange(g_signal_end_task, nullptr); }
 
 void dos_write_stdout(std::string_view text) { attached_console().write_stdout(text); }
 void dos_write_stderr(std::string_view text) { attached_console().write_stderr(text); }

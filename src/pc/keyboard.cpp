@@ -1,4 +1,6 @@
 // The BIOS keyboard queue, filled by the console with keys and the input events beside them.
+#include <utility>
+
 #include "pc/pc.h"
 #include "pc/state.h"
 
@@ -7,16 +9,21 @@ namespace pc {
 namespace {
 KeyQueue g_keys;
 bool g_keys_watched = false;
-void (*g_wait_task)() = nullptr;
+bool (*g_wait_task)() = nullptr;
+std::optional<Nanos> g_wait_until;
 }  // namespace
 
 void detail::reset_keyboard() {
   g_keys.clear();
   g_keys_watched = false;
   g_wait_task = nullptr;
+  g_wait_until.reset();
 }
 
-void before_next_wait(void (*task)()) { g_wait_task = task; }
+void before_next_wait(bool (*task)(), std::optional<Nanos> not_before) {
+  g_wait_task = task;
+  g_wait_until = not_before;
+}
 
 KeyQueue& detail::key_queue() { return g_keys; }
 
@@ -38,19 +45,30 @@ Input take_front() {
   return front;
 }
 
-// Shows the screen and runs the task once, before the first wait.
+// Shows the screen and, while no input comes, runs the task when its time has come (and any
+// task it asks for after it).
 void wait_for_input(bool keys_only) {
-  void (*task)() = g_wait_task;
-  g_wait_task = nullptr;
   if (keys_only) drop_leading_events();
-  if (!g_keys.empty()) return;
-  present();
-  if (task != nullptr) task();
-  for (;;) {
-    attached_console().wait_keys(g_keys, std::nullopt);
-    if (keys_only) drop_leading_events();
-    if (!g_keys.empty()) return;
+  if (!g_keys.empty()) {
+    g_wait_task = nullptr;
+    return;
   }
+  present();
+  auto& console = attached_console();
+  auto wait = [&](std::optional<Nanos> until) {
+    console.wait_keys(g_keys, until);
+    if (keys_only) drop_leading_events();
+  };
+  while (bool (*task)() = std::exchange(g_wait_task, nullptr)) {
+    const std::optional<Nanos> until = std::exchange(g_wait_until, std::nullopt);
+    while (until && g_keys.empty() && console.now() < *until) wait(until);
+    if (!g_keys.empty()) {
+      g_wait_task = nullptr;
+      return;
+    }
+    if (task()) present();
+  }
+  while (g_keys.empty()) wait(std::nullopt);
 }
 
 }  // namespace

@@ -44,9 +44,11 @@ bool input_waiting();
 Input read_input();
 // Asks the console for mouse events (off until asked).
 void set_mouse_reporting(bool on);
-// Runs `task` once, after the screen is shown, when the next read_key has to wait for a key; a
-// key that is already there drops it. For work that should not delay what the person sees.
-void before_next_wait(void (*task)());
+// Runs `task` once, after the screen is shown, when the next read_key or read_input has waited
+// without input until `not_before` (at once when none is given or it has passed); input that
+// comes first drops it. For work that should not delay what the person sees. A task that
+// changes the screen returns true to have it shown again; it may ask for the next one.
+void before_next_wait(bool (*task)(), std::optional<Nanos> not_before = std::nullopt);
 
 // --- Timer -----------------------------------------------------------------------------------
 // The BIOS tick word (ticks since midnight at 1193182 / 65536 Hz, low 16 bits). Reading it again
@@ -88,6 +90,9 @@ bool dos_write_all(int fd, std::span<const std::uint8_t> bytes);
 // Called, async-signal-safely, if a signal from outside ends the program (the console has
 // restored the terminal by then); for removing temporary files.
 void at_signal_exit(void (*cleanup)());
+// Called in the program's own flow, never in a handler, when a signal from outside ends the
+// program while it waits for a key (before the cleanup above): for work that must not be lost.
+void before_signal_end(void (*task)());
 // Clear the screen outside program mode (before the video mode is set).
 void dos_clear_screen();
 void sound_bell();

@@ -1,17 +1,19 @@
 // The solve file: a small text file that holds any byte of the quote.
 //
-//   KORVANEX SOLVE 1
+//   KORVANEX SOLVE 2
 //   name "KORVANEX.001"
 //   file "/home/someone/quotes/KORVANEX.001"
 //   desc "A description"
 //   row "<69 bytes of row 0>"        (seven row lines, rows 0 to 6)
 //   letters ....E..............T......
 //   cursor q
+//   undo ..........................  (any number of lines, the oldest step first)
 //
 // Quoted values hold the printable ASCII characters as they are, except that a double quote
 // is written \" and a backslash \\; every other byte is \xHH. letters gives, for the cipher
-// letters a to z in order, the capital assigned or a point. Every line ends with a line feed;
-// nothing else may follow.
+// letters a to z in order, the capital assigned or a point; each undo line gives the letters as
+// they were before a change. Every line ends with a line feed; nothing else may follow. The
+// first version, without undo lines, is read as well.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +22,9 @@
 
 namespace {
 
-constexpr const char* kHeader = "KORVANEX SOLVE 1";
+constexpr const char* kHeader = "KORVANEX SOLVE 2";
+constexpr const char* kFirstHeader = "KORVANEX SOLVE 1";
+constexpr std::size_t kFixedLines = 13;
 constexpr std::size_t kNameLimit = kQuoteNameSize - 1;
 constexpr std::size_t kDescLimit = kDescSize - 1;
 constexpr std::size_t kRowBytes = kRowTerminator;  // columns 0 to 68
@@ -105,6 +109,29 @@ std::optional<std::string> quoted_value(std::string_view line, std::string_view 
 
 bool has_zero_byte(const std::string& s) { return s.find('\0') != std::string::npos; }
 
+void append_letters(std::string& out, const Assignments& letters) {
+  for (char c : letters) out += c == ' ' ? kNoLetter : c;
+}
+
+// A letters value: per cipher letter a capital or a point, no capital twice.
+std::optional<Assignments> letters_of(std::optional<std::string_view> v) {
+  Assignments a;
+  if (!v || v->size() != a.size()) return std::nullopt;
+  bool taken[kLetterCount] = {};
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char c = (*v)[i];
+    if (c == kNoLetter) {
+      a[i] = ' ';
+      continue;
+    }
+    // A capital stands for at most one cipher letter.
+    if (c < 'A' || c > 'Z' || taken[c - 'A']) return std::nullopt;
+    taken[c - 'A'] = true;
+    a[i] = c;
+  }
+  return a;
+}
+
 }  // namespace
 
 std::string encode_solve(const SolveRecord& r) {
@@ -120,10 +147,15 @@ std::string encode_solve(const SolveRecord& r) {
     quoted(out, row);
   }
   out += "\nletters ";
-  for (char c : r.letters) out += c == ' ' ? kNoLetter : c;
+  append_letters(out, r.letters);
   out += "\ncursor ";
   out += static_cast<char>('a' + r.cursor);
   out += '\n';
+  for (const Assignments& step : r.history) {
+    out += "undo ";
+    append_letters(out, step);
+    out += '\n';
+  }
   return out;
 }
 
@@ -145,9 +177,12 @@ std::optional<SolveRecord> decode_solve(std::string_view text, int* bad_line) {
   };
 
   SolveRecord r;
-  if (line(0) != kHeader) return fail();
+  const bool first_version = line(0) == kFirstHeader;
+  if (line(0) != kHeader && !first_version) return fail();
   auto name = quoted_value(line(1), "name", kNameLimit);
-  if (!name || name->empty() || has_zero_byte(*name)) return fail();
+  // A plain file name: F7 after a resume writes to it in the current directory.
+  if (!name || name->empty() || has_zero_byte(*name) || name->find('/') != std::string::npos)
+    return fail();
   r.name = *name;
   auto file = quoted_value(line(2), "file", SIZE_MAX);
   if (!file || has_zero_byte(*file) || (!file->empty() && file->front() != '/')) return fail();
@@ -160,26 +195,21 @@ std::optional<SolveRecord> decode_solve(std::string_view text, int* bad_line) {
     if (!row || row->size() != kRowBytes) return fail();
     r.rows[static_cast<std::size_t>(i)] = *row;
   }
-  auto letters = value_of(line(11), "letters");
-  if (!letters || letters->size() != kLetterCount) return fail();
-  bool taken[kLetterCount] = {};
-  for (int i = 0; i < kLetterCount; ++i) {
-    char c = (*letters)[static_cast<std::size_t>(i)];
-    if (c == kNoLetter) {
-      r.letters[static_cast<std::size_t>(i)] = ' ';
-      continue;
-    }
-    // A capital stands for at most one cipher letter.
-    if (c < 'A' || c > 'Z' || taken[c - 'A']) return fail();
-    taken[c - 'A'] = true;
-    r.letters[static_cast<std::size_t>(i)] = c;
-  }
+  auto letters = letters_of(value_of(line(11), "letters"));
+  if (!letters) return fail();
+  r.letters = *letters;
   auto cursor = value_of(line(12), "cursor");
   if (!cursor || cursor->size() != 1 || (*cursor)[0] < 'a' || (*cursor)[0] > 'z') return fail();
   r.cursor = (*cursor)[0] - 'a';
-  if (l.size() != 13) {
-    at = 14;
+  if (first_version && l.size() != kFixedLines) {
+    at = kFixedLines + 1;
     return fail();
+  }
+  for (std::size_t i = kFixedLines; i < l.size(); ++i) {
+    if (r.history.size() == kSolveHistoryLimit) return fail();
+    auto step = letters_of(value_of(line(i), "undo"));
+    if (!step) return fail();
+    r.history.push_back(*step);
   }
   return r;
 }

@@ -12,6 +12,8 @@ void reset_assist() {
   assist_mode = false;
   the_puzzle.clear_history();
   assist_detail::reset_resume();
+  reset_assist_aid();
+  forget_word_list();
 }
 
 Assignments current_assignments() { return the_puzzle.assignments(); }
@@ -26,3 +28,15 @@ void record_change(const Assignments& before) { the_puzzle.record_change(before)
 bool undo_change() { return the_puzzle.undo_change(); }
 
 std::size_t history_size() { return the_puzzle.history.size(); }
+
+std::vector<Assignments> recent_history(std::size_t limit) {
+  const auto& history = the_puzzle.history;
+  auto from = history.end() - static_cast<std::ptrdiff_t>(std::min(limit, history.size()));
+  return {from, history.end()};
+}
+
+void restore_history(const std::vector<Assignments>& steps) {
+  auto from =
+      steps.end() - static_cast<std::ptrdiff_t>(std::min(cryptoquote::kHistoryLimit, steps.size()));
+  the_puzzle.history.assign(from, steps.end());
+}

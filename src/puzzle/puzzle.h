@@ -19,6 +19,9 @@ int wordwrap(int row);
 
 // The solving screen.
 int solve_quote();
+// Its hint line, on the quote window's interior row 8.
+constexpr const char* kSolveHint = " Press ESC to end, HOME to Solve another. ";
+constexpr int kSolveHintRow = 8, kSolveHintCol = 12;
 
 // Letter substitution; error_code tells how the last string routine went.
 // The string routines take plain data pointers and ordinary calls; no other model exists here.

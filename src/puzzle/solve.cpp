@@ -13,9 +13,7 @@
 namespace {
 
 constexpr const char* kTitle = "<      Solve Quote     >";
-constexpr const char* kHint = " Press ESC to end, HOME to Solve another. ";
 constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-constexpr int kHintRow = 8, kHintCol = 12;
 constexpr int kLast = kLetterCount - 1;
 constexpr int kStripRow = 23, kStripCol = 25, kStripWidth = 30, kStripAttr = 0x31;
 
@@ -24,7 +22,7 @@ int current;  // index of the cipher letter under the cursor
 void show_solving_screen() {
   wn_sync(quote_wn, 0);
   wn_title(quote_wn, kTitle);
-  wn_puts(quote_wn, kHintRow, kHintCol, kHint);
+  wn_puts(quote_wn, kSolveHintRow, kSolveHintCol, kSolveHint);
   wn_activate(abc_wn);
   wn_sync(abc_wn, 1);
 }
@@ -119,6 +117,7 @@ int solve_quote() {
         aid.changed(before);
         break;
       case bios::kF7:
+        if (aid.save()) break;
         clear_all();
         show(aid);  // the quote as it is saved, above the description window
         aid.covering(true);

@@ -41,6 +41,8 @@ class SolvingAid {
   virtual void saved(const cryptoquote::Assignments& before) { (void)before; }
   // F10's editing is over; it began by undoing every assignment in `before`.
   virtual void edited(const cryptoquote::Assignments& before) { (void)before; }
+  // F7: an aid that saves the quote as typed itself, leaving the screen as it is, returns true.
+  virtual bool save() { return false; }
   // A window is about to cover the quote (true), or has gone again (false).
   virtual void covering(bool begins) { (void)begins; }
   // The letter whose occurrences the quote shows highlighted, or kNoHighlight.

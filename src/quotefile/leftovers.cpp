@@ -47,8 +47,8 @@ void remove_if_leftover(int dir, const char* name, std::time_t now) {
   struct stat opened {};
   struct stat again {};
   if (fstat(fd, &opened) == 0 && same_file(opened, named) && is_old_file_of_ours(opened, now) &&
-      flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dir, name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
-      same_file(again, opened))
+      save_calls().flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      fstatat(dir, name, &again, AT_SYMLINK_NOFOLLOW) == 0 && same_file(again, opened))
     unlinkat(dir, name, 0);
   close(fd);
 }

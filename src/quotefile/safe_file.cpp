@@ -24,6 +24,15 @@ char g_pending_buffer[PATH_MAX];
 std::atomic<const char*> g_pending{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 bool g_unnamed = true;
+std::optional<unsigned> g_umask;
+
+int plain_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int plain_renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
+  return ::renameat2(from_dir, from, to_dir, to, flags);
+}
+
+constexpr SaveSystemCalls kPlainCalls = {plain_open, plain_renameat2, ::link, ::fsync, ::flock};
+SaveSystemCalls g_calls = kPlainCalls;
 
 void publish_pending(const std::string& path) {
   g_pending.store(nullptr);
@@ -39,17 +48,36 @@ std::string directory_of(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
 }
 
+// The umask can only be read by setting it; it is read once.
 unsigned default_mode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666u & ~static_cast<unsigned>(mask);
+  if (!g_umask) {
+    mode_t mask = umask(0);
+    umask(mask);
+    g_umask = static_cast<unsigned>(mask);
+  }
+  return 0666u & ~*g_umask;
 }
 
-void sync_directory(const std::string& dir) {
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
+// The new name made durable. A directory that cannot be opened for reading cannot be synced
+// by us at all, and some file systems offer no sync of directories (EINVAL): neither is a
+// failure of this save. Any other failure is.
+bool sync_directory(const std::string& dir) {
+  int fd = g_calls.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return errno == EACCES;
+  bool synced = g_calls.fsync(fd) == 0 || errno == EINVAL;
   close(fd);
+  return synced;
+}
+
+// Renames `from` to the new name `to`, refusing an existing `to` (EEXIST). Where the file
+// system has no such rename, a link refuses it as well, on every file system.
+bool rename_to_new_name(const std::string& from, const std::string& to) {
+  if (g_calls.renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (g_calls.link(from.c_str(), to.c_str()) != 0) return false;
+  unlink(from.c_str());  // the file stays under `to`; a name left over goes with the leftovers
+  return true;
 }
 
 // Links the unnamed file open at `from` (its /proc path) to `to`; refuses an existing `to`.
@@ -81,6 +109,14 @@ std::optional<std::string> claim_hidden_name(const std::function<std::string()>&
 
 void set_unnamed_temp_files(bool on) { g_unnamed = on; }
 
+SaveSystemCalls& save_calls() { return g_calls; }
+void reset_save_calls() { g_calls = kPlainCalls; }
+
+void reset_safe_file_state() {
+  g_umask.reset();
+  reset_save_calls();
+}
+
 SafeFile::~SafeFile() { discard(); }
 
 void SafeFile::discard() {
@@ -92,16 +128,33 @@ void SafeFile::discard() {
   clear_pending();
 }
 
-bool SafeFile::create(const std::string& target, bool replace) {
+bool SafeFile::create(const std::string& target, bool replace, Links links) {
   discard();
   // A hidden temporary name, should one come to exist, goes when a signal ends the program.
   pc::at_signal_exit(remove_pending_temp_file);
   replace_ = replace;
   target_ = target;
-  mode_ = default_mode();
+  const bool state_file = links == Links::kRefuse;
+  mode_ = state_file ? 0600 : default_mode();
   owner_.reset();
   struct stat st {};
-  if (replace && lstat(target.c_str(), &st) == 0) {
+  if (state_file && lstat(target.c_str(), &st) == 0) {
+    // Our own file in our own directory: only its kind and owner are checked. A rename replaces
+    // a link itself, never its target, but a link here is no file of ours and is refused, as is
+    // another user's file.
+    if (S_ISLNK(st.st_mode)) {
+      errno = ELOOP;
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      return false;
+    }
+    if (st.st_uid != geteuid()) {
+      errno = EPERM;
+      return false;
+    }
+  } else if (replace && lstat(target.c_str(), &st) == 0) {
     // A link is written through: the file it points at is replaced, the link stays.
     if (S_ISLNK(st.st_mode)) {
       char resolved[PATH_MAX];
@@ -121,15 +174,21 @@ bool SafeFile::create(const std::string& target, bool replace) {
     owner_ = Owner{st.st_uid, st.st_gid};
   }
   std::string dir = directory_of(target_);
-  remove_stale_temp_files(dir);
+  // A state directory is cleaned once a run by its owner, not at every write.
+  if (!state_file) remove_stale_temp_files(dir);
   if (!(g_unnamed && create_unnamed(dir)) && !create_named(dir)) return false;
-  // Held while the file is ours, so that no other save takes it for a leftover.
-  flock(fd_, LOCK_EX | LOCK_NB);
+  // Held while the file is ours, so that no other save takes it for a leftover. Where the file
+  // system has no locks (ENOLCK) the file goes unheld: a cleanup there cannot lock a leftover
+  // either and so removes none, and this one is young enough to be spared by age meanwhile.
+  if (g_calls.flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EOPNOTSUPP) {
+    discard();
+    return false;
+  }
   return true;
 }
 
 bool SafeFile::create_unnamed(const std::string& dir) {
-  fd_ = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  fd_ = g_calls.open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd_ < 0) return false;
   // It is given a name through /proc, which must be there.
   fd_path_ = "/proc/self/fd/" + std::to_string(fd_);
@@ -175,7 +234,7 @@ SafeFile::Result SafeFile::commit(std::span<const std::uint8_t> bytes) {
   if (owner_) {
     [[maybe_unused]] int kept = fchown(fd_, owner_->uid, owner_->gid);
   }
-  if (!pc::dos_write_all(fd_, bytes) || fchmod(fd_, mode_) != 0 || fsync(fd_) != 0 ||
+  if (!pc::dos_write_all(fd_, bytes) || fchmod(fd_, mode_) != 0 || g_calls.fsync(fd_) != 0 ||
       (replace_ && !fd_path_.empty() && !name_hidden())) {
     discard();
     return Result::kFailed;
@@ -199,8 +258,7 @@ SafeFile::Result SafeFile::place() {
   // A new name is claimed by a link or rename that refuses an existing one, free of races.
   bool placed = unnamed    ? link_unnamed(fd_path_, target_)
                 : replace_ ? std::rename(temp_.c_str(), target_.c_str()) == 0
-                           : renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(),
-                                       RENAME_NOREPLACE) == 0;
+                           : rename_to_new_name(temp_, target_);
   if (!placed) {
     if (!replace_ && errno == EEXIST) return Result::kNameTaken;
     discard();
@@ -217,6 +275,6 @@ SafeFile::Result SafeFile::place() {
   }
   temp_.clear();
   clear_pending();
-  sync_directory(directory_of(target_));
-  return Result::kDone;
+  // In place, but perhaps not for long: a power loss could still take the new name away.
+  return sync_directory(directory_of(target_)) ? Result::kDone : Result::kFailed;
 }

@@ -4,6 +4,8 @@
 // nothing is left behind; elsewhere it is a hidden name that no quote file search takes.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,9 +13,24 @@
 #include <span>
 #include <string>
 
+// The system calls a save makes where a file system may answer unusually; tests put failing
+// ones in their place.
+struct SaveSystemCalls {
+  int (*open)(const char* path, int flags, mode_t mode);
+  int (*renameat2)(int from_dir, const char* from, int to_dir, const char* to, unsigned flags);
+  int (*link)(const char* from, const char* to);
+  int (*fsync)(int fd);
+  int (*flock)(int fd, int operation);
+};
+SaveSystemCalls& save_calls();
+void reset_save_calls();
+
 class SafeFile {
  public:
   enum class Result { kDone, kFailed, kNameTaken };
+  // What an existing target that is a symbolic link means: a quote file's link is written
+  // through; a state file is never followed.
+  enum class Links { kWriteThrough, kRefuse };
 
   SafeFile() = default;
   ~SafeFile();  // removes the temporary file unless it was put in place
@@ -21,9 +38,11 @@ class SafeFile {
   SafeFile& operator=(const SafeFile&) = delete;
 
   // Prepares to write `target`: checks that an existing target is a writable regular file
-  // (through a symbolic link to its own target) and creates the temporary file. False when the
-  // file cannot be written. With `replace` false the target must be a new name.
-  bool create(const std::string& target, bool replace);
+  // (through a symbolic link to its own target, unless links are refused) and creates the
+  // temporary file. False when the file cannot be written, errno telling why (ELOOP for a
+  // refused link, EPERM for a state file of another user). With `replace` false the target must
+  // be a new name. A state file is made with mode 0600.
+  bool create(const std::string& target, bool replace, Links links = Links::kWriteThrough);
 
   // Writes, flushes and puts the file in place. kNameTaken when `replace` was false and the name
   // has been taken meanwhile: nothing is replaced then, and the written file waits for place_at.
@@ -59,7 +78,8 @@ constexpr std::size_t kTempFileSuffixLength = 6;
 
 // Removes from `dir` the hidden temporary files that saves ended from outside (killed, or the
 // machine stopped) left behind: regular files of the name pattern, owned by this user, unchanged
-// for over a minute and held by no save. Every create() does this for its own directory.
+// for over a minute and held by no save (a file that cannot be locked stays). The first create()
+// in a directory does this for it, once a run.
 void remove_stale_temp_files(const std::string& dir);
 
 // Removes the hidden temporary file of a save that is under way; async-signal-safe, for the
@@ -76,3 +96,6 @@ std::optional<std::string> claim_hidden_name(const std::function<std::string()>&
 // Whether temporary files start without a name where the file system allows it (the default).
 // Tests turn it off to exercise the hidden names that other file systems need.
 void set_unnamed_temp_files(bool on);
+
+// The once-a-run work of saving forgotten (the directories cleaned, the umask), for tests.
+void reset_safe_file_state();

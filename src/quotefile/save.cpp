@@ -127,7 +127,11 @@ int save_quote() {
   // write fails before the person types; nothing on disk changes until it is complete.
   SafeFile file;
   std::string target = new_file ? std::string(quote_name) : path_to_save(quote_name);
-  if (!file.create(target, !new_file)) return save_error(kCannotCreate);
+  if (!file.create(target, !new_file)) {
+    // The number was only chosen: kept, the next F7 would replace whatever file has it by then.
+    if (new_file) set_name(kBlankQuoteName);
+    return save_error(kCannotCreate);
+  }
 
   WINDOWPTR wn =
       wn_open(0, kWindowRow, kWindowCol, kWindowWidth, kWindowHeight, kGreenOnBlack, kGreenOnBlack);

@@ -47,5 +47,6 @@ void reset_quotefile_state() {
   g_loaded_name.clear();
   g_loaded_path.clear();
   set_unnamed_temp_files(true);
+  reset_safe_file_state();
   reset_load_failure();
 }

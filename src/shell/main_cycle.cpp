@@ -18,6 +18,8 @@ constexpr int kColourMode = 3;
 constexpr unsigned char kDarkShade = 0xB2; /* ▓ */
 constexpr int kShadeAttr = 0x39;
 constexpr int kMonoAttr = 0x07;
+constexpr const char* kAssistMark = "Assist";  // at the title bar's right end
+constexpr int kAssistMarkCol = 71;
 
 bool is_help_word(const char* arg) {
   for (const char* word : {"HELP", "/HELP", "/H", "/?", "?"})
@@ -88,6 +90,10 @@ void clear_quote_and_name() {
 }  // namespace
 
 void korvanex_main(int argc, char* argv[]) {
+  // However the run ends, the solve in progress is kept.
+  struct KeepSolve {
+    ~KeepSolve() { keep_solve_now(); }
+  } keep_solve;
   self_check();
   clear_quote_rows();
   for (int& l : len) l = 0;
@@ -109,6 +115,7 @@ void korvanex_main(int argc, char* argv[]) {
   paint_background();
   WINDOWPTR wtitle = wn_open(kExplodePage, 0, 0, 78, 1, 0x17, 0x17);
   wn_puts(wtitle, 0, 28, "GLYPHWRIGHT");
+  if (assist_mode) wn_puts(wtitle, 0, kAssistMarkCol, kAssistMark);
 
   int not_finished = 0;
   while (not_finished != kStageEnd) {

@@ -4,10 +4,13 @@
 // than silently ignored.
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <span>
 #include <string_view>
 
+#include "puzzle/assist.h"
 #include "quotefile/quotefile.h"
 #include "shell/shell.h"
 
@@ -30,9 +33,11 @@ constexpr Line kArguments[] = {
     {"/Q=NAME", "load the quote file NAME at start (-Q=NAME too)"},
     {"/M", "monochrome display"},
     {"/A",
-     "assist mode: the current letter highlighted, F2 analysis, Backspace\n"
-     "undoes, F7 keeps the letters, the solve kept for /R"},
-    {"/R", "resume the solve the assist mode kept last (implies /A)"},
+     "assist mode: the current letter highlighted, F2 analysis and pattern\n"
+     "words, F4 the key, End and / or Alt with a letter to move, Backspace\n"
+     "undoes, F7 and F10 keep the letters, each quote's solve kept for /R"},
+    {"/R", "resume the solve changed last, with its undo history (implies /A)"},
+    {"/R=N", "resume solve number N of --solves (implies /A)"},
     {"/?",
      "as the first argument (or ?, HELP, /HELP, /H): the opening titles,\n"
      "then the help screen"},
@@ -41,6 +46,10 @@ constexpr Line kOptions[] = {
     {"-h, --help", "show this text and exit"},
     {"-V, --version", "show the version and licence and exit"},
     {"    --list", "list the quote files in the current directory and exit"},
+    {"    --solves",
+     "list the solves the assist mode keeps, newest first: number,\n"
+     "quote file, description, letters assigned/used, last change"},
+    {"    --forget N", "delete solve number N of --solves and exit"},
     {"    --from-menu",
      "work in $XDG_DATA_HOME/korvanex (made if missing) instead of\n"
      "the current directory; the desktop menu's entry starts it so"},
@@ -55,7 +64,7 @@ constexpr std::string_view kVersionText =
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr std::string_view kHelpHead =
-    "       korvanex --help | --version | --list\n"
+    "       korvanex --help | --version | --list | --solves | --forget N\n"
     "Solve cryptoquotes by hand, full screen in a terminal of 80 x 23 or more.\n";
 constexpr std::string_view kHelpTail =
     "Keys: type the enciphered quote, then Home to solve it. A letter assigns itself\n"
@@ -124,6 +133,96 @@ OptionOutcome quote_list(bool to_terminal) {
   return {0, out, ""};
 }
 
+std::string change_time(const timespec& t) {
+  std::tm local{};
+  char text[32];
+  if (localtime_r(&t.tv_sec, &local) == nullptr ||
+      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) == 0)
+    return "?";
+  return text;
+}
+
+// Letters assigned out of the cipher letters the quote uses.
+std::string letter_count(const SolveRecord& r) {
+  bool used[kLetterCount] = {};
+  for (const std::string& row : r.rows)
+    for (char c : row)
+      if (c >= 'a' && c <= 'z') used[c - 'a'] = true;
+  int in_use = 0, assigned = 0;
+  for (int l = 0; l < kLetterCount; ++l) {
+    in_use += used[l];
+    assigned += used[l] && r.letters[static_cast<std::size_t>(l)] != ' ';
+  }
+  return std::to_string(assigned) + "/" + std::to_string(in_use);
+}
+
+std::optional<OptionOutcome> store_problem() {
+  if (solves_dir().empty())
+    return OptionOutcome{kCannotList, "", "korvanex: neither XDG_STATE_HOME nor HOME is set\n"};
+  if (auto problem = open_solve_store())
+    return OptionOutcome{kCannotList, "", "korvanex: " + *problem + " (" + state_dir() + ")\n"};
+  return std::nullopt;
+}
+
+OptionOutcome solve_list(bool to_terminal) {
+  if (auto problem = store_problem()) return *problem;
+  std::vector<std::vector<std::string>> rows;
+  int number = 0;
+  for (const KeptSolve& k : kept_solves()) {
+    std::vector<std::string> row = {std::to_string(++number)};
+    if (!k.record) {
+      row.insert(row.end(), {"(damaged)", "line " + std::to_string(k.bad_line), ""});
+    } else {
+      const SolveRecord& r = *k.record;
+      std::string desc = printable(r.desc);
+      while (!desc.empty() && desc.back() == ' ') desc.pop_back();
+      row.insert(row.end(), {r.name == kBlankQuoteName ? "(typed)" : printable(r.name), desc,
+                             letter_count(r)});
+    }
+    row.push_back(change_time(k.changed));
+    rows.push_back(std::move(row));
+  }
+  std::vector<std::size_t> width(5, 0);
+  for (const auto& row : rows)
+    for (std::size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], row[c].size());
+  std::string out;
+  for (const auto& row : rows) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      const bool last = c + 1 == row.size();
+      if (!to_terminal) {
+        out += row[c];
+        out += last ? '\n' : '\t';
+        continue;
+      }
+      // The number and the letters right-aligned, the rest left.
+      const std::size_t pad = width[c] - row[c].size();
+      if (c == 0 || c == 3) out.append(pad, ' ');
+      out += row[c];
+      if (c != 0 && c != 3 && !last) out.append(pad, ' ');
+      out += last ? "\n" : "  ";
+    }
+  }
+  return {0, out, ""};
+}
+
+OptionOutcome forget_solve(int argc, char* const argv[], int at) {
+  auto number = at + 1 < argc ? solve_number(argv[at + 1]) : std::nullopt;
+  if (!number)
+    return {kUsageError, "",
+            "korvanex: --forget needs the number of a solve (korvanex --solves lists them)\n"};
+  if (auto problem = store_problem()) return *problem;
+  std::vector<KeptSolve> kept = kept_solves();
+  if (static_cast<std::size_t>(*number) > kept.size())
+    return {kCannotList, "",
+            "korvanex: no solve numbered " + std::to_string(*number) +
+                " (korvanex --solves lists them)\n"};
+  const std::string& path = kept[static_cast<std::size_t>(*number - 1)].path;
+  if (std::remove(path.c_str()) != 0)
+    return {kCannotList, "",
+            "korvanex: cannot delete " + path + ": " + std::strerror(errno) + "\n"};
+  return {0, "", ""};
+}
+
 }  // namespace
 
 bool started_from_menu(int argc, char* const argv[]) {
@@ -136,6 +235,8 @@ std::optional<OptionOutcome> unix_options(int argc, char* const argv[], bool to_
     if (arg == "--help" || arg == "-h") return OptionOutcome{0, help_text(), ""};
     if (arg == "--version" || arg == "-V") return OptionOutcome{0, std::string(kVersionText), ""};
     if (arg == "--list") return quote_list(to_terminal);
+    if (arg == "--solves") return solve_list(to_terminal);
+    if (arg == "--forget") return forget_solve(argc, argv, i);
     if (arg == kFromMenu) continue;
     if (arg.starts_with("--"))
       return OptionOutcome{kUsageError, "",

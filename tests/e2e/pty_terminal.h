@@ -94,6 +94,7 @@ class PtyTerminal {
   Position cursor() const;
   bool cursor_visible() const { return session_->cursor_visible(); }
   bool alt_screen() const { return session_->alt_screen(); }
+  bool mouse_reporting() const { return session_->mouse_reporting(); }
   const std::string& output() const { return session_->output(); }
 
   // Keys, sent as the terminal would send them.

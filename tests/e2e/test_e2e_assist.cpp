@@ -1,5 +1,5 @@
-// The assist mode in the terminal: the highlight, the analysis window, and a solve killed from
-// outside that /R takes up again.
+// The assist mode in the terminal: the highlight, the analysis window, End and the key window,
+// and a solve killed from outside that /R takes up again.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -53,7 +53,15 @@ struct Session {
   Launch launch(std::vector<std::string> args) {
     return Launch{.args = std::move(args), .env = {{"XDG_STATE_HOME", state.path().string()}}};
   }
-  fs::path solve_file() const { return state.path() / "korvanex" / "solve"; }
+  fs::path solves() const { return state.path() / "korvanex" / "solves"; }
+  // The text of the one solve file kept, or nothing. A hidden name is a write under way, not
+  // yet in place.
+  std::string kept() const {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(solves(), ec))
+      if (!e.path().filename().string().starts_with(".")) return read_all(e.path());
+    return "";
+  }
 };
 
 bool to_solving(PtyTerminal& term, const std::string& quote) {
@@ -87,6 +95,37 @@ TEST(Assist, HighlightFollowsTheCursorAndF2RestoresTheScreen) {
   })) << term.screen_text();
   EXPECT_EQ(term.screen_text().find("uryyb"), std::string::npos) << "the quote is covered";
   term.unichar('q');  // any key, and only closes the window
+  ASSERT_TRUE(term.wait_for([&] { return look(term) == before; })) << term.screen_text();
+
+  term.key(VTERM_KEY_ESCAPE);
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 0) << status;
+}
+
+// End goes to the next letter without one, and F4 shows the key, gone again at any key.
+TEST(Assist, EndAndTheKeyWindow) {
+  Session s;
+  PtyTerminal term(s.launch({"/A"}));
+  ASSERT_TRUE(to_solving(term, "uryyb jbeyq")) << term.screen_text();
+  term.unichar('o');  // b := O
+  term.key(VTERM_KEY_END);
+  ASSERT_TRUE(term.wait_for([&] { return term.cursor() == assignment_cell('e'); }))
+      << term.screen_text();
+  term.unichar('l');  // e := L
+  term.key(VTERM_KEY_END);
+  ASSERT_TRUE(term.wait_for([&] { return term.cursor() == assignment_cell('j'); }));
+  term.unichar('w');  // j := W
+  ASSERT_TRUE(term.wait_text(6, 8, "uryyO WOLyq"));
+
+  const std::string before = look(term);
+  term.function_key(4);
+  ASSERT_TRUE(term.wait_for([&] {
+    const std::string t = term.screen_text();
+    return t.find("< The key >") != std::string::npos &&
+           t.find("Cipher              e  b       j") != std::string::npos &&
+           t.find("Plain     O  L    W") != std::string::npos;
+  })) << term.screen_text();
+  term.key(VTERM_KEY_ENTER);
   ASSERT_TRUE(term.wait_for([&] { return look(term) == before; })) << term.screen_text();
 
   term.key(VTERM_KEY_ESCAPE);
@@ -143,10 +182,10 @@ TEST(Assist, KilledMidSolveThenResumed) {
     ASSERT_TRUE(term.wait_for([&] {
       return term.text(6, 8, 11) == "uryyO jOLyq" && term.cursor() == assignment_cell('q');
     })) << term.screen_text();
-    // The file follows the screen at once; it is looked at in short steps, since no output
-    // comes to end a wait.
+    // The file follows the screen once keys stop; it is looked at in short steps, since no
+    // output comes to end a wait.
     auto saved = [&] {
-      std::string text = read_all(s.solve_file());
+      std::string text = s.kept();
       return text.find("letters .O..L") != std::string::npos &&
              text.find("cursor q") != std::string::npos;
     };
@@ -165,17 +204,34 @@ TEST(Assist, KilledMidSolveThenResumed) {
   })) << term.screen_text();
   EXPECT_EQ(term.text(18, 9, 7), " 2 b= O") << "the tally";
   EXPECT_EQ(marks(term, 11), "..........H");
-  term.key(VTERM_KEY_BACKSPACE);  // the history starts empty: nothing to undo
-  term.unichar(' ');              // q has nothing to take back either
-  term.key(VTERM_KEY_UP);         // j
-  term.key(VTERM_KEY_UP);         // e
-  term.unichar(' ');
+  term.key(VTERM_KEY_BACKSPACE);  // the history came back with the solve: L goes
   ASSERT_TRUE(term.wait_text(6, 8, "uryyO jOeyq")) << term.screen_text();
   term.key(VTERM_KEY_BACKSPACE);
-  ASSERT_TRUE(term.wait_text(6, 8, "uryyO jOLyq")) << term.screen_text();
+  ASSERT_TRUE(term.wait_text(6, 8, "uryyb jbeyq")) << term.screen_text();
+  term.key(VTERM_KEY_BACKSPACE);  // back at the start: nothing more to undo
+  term.unichar('t');              // q := T
+  ASSERT_TRUE(term.wait_text(6, 8, "uryyb jbeyT")) << term.screen_text();
   term.key(VTERM_KEY_ESCAPE);
   ExitStatus status = term.wait_exit();
   EXPECT_TRUE(status.exited && status.code == 0) << status;
+}
+
+// A change the file has yet to take, within the moment after the last write, is written when a
+// signal ends the program.
+TEST(Assist, TerminatedRightAfterAChangeKeepsIt) {
+  Session s;
+  {
+    PtyTerminal term(s.launch({"/A"}));
+    ASSERT_TRUE(to_solving(term, "uryyb jbeyq")) << term.screen_text();
+    term.unichar('o');  // b := O
+    term.key(VTERM_KEY_DOWN);
+    term.unichar('l');  // e := L
+    ASSERT_TRUE(term.wait_text(6, 8, "uryyO jOLyq")) << term.screen_text();
+    term.kill(SIGTERM);
+    ExitStatus status = term.wait_exit();
+    EXPECT_TRUE(status.signalled && status.signal == SIGTERM) << status;
+  }
+  EXPECT_NE(s.kept().find("letters .O..L"), std::string::npos) << s.kept();
 }
 
 TEST(Assist, ResumeRefusedBeforeTheScreenIsTakenOver) {
@@ -189,9 +245,11 @@ TEST(Assist, ResumeRefusedBeforeTheScreenIsTakenOver) {
        {Case{"no solve file", nullptr, "No solve to resume."},
         Case{"a damaged one", "KORVANEX SOLVE 1\nname \"x\"\n", "is damaged (line 3)"}}) {
     SCOPED_TRACE(c.what);
+    const fs::path file = s.solves() / "0123456789abcdef";
     if (c.file != nullptr) {
-      fs::create_directories(s.solve_file().parent_path());
-      std::ofstream(s.solve_file(), std::ios::binary) << c.file;
+      fs::create_directories(s.solves());
+      fs::permissions(s.state.path() / "korvanex", fs::perms::owner_all);
+      std::ofstream(file, std::ios::binary) << c.file;
     }
     PtyTerminal term(s.launch({"/R"}));
     ExitStatus status = term.wait_exit();
@@ -199,7 +257,7 @@ TEST(Assist, ResumeRefusedBeforeTheScreenIsTakenOver) {
     EXPECT_NE(term.output().find(c.message), std::string::npos) << term.output();
     EXPECT_EQ(term.output().find("\033[?1049h"), std::string::npos) << "the screen was taken over";
     if (c.file != nullptr) {
-      EXPECT_EQ(read_all(s.solve_file()), c.file);
+      EXPECT_EQ(read_all(file), c.file);
     }
   }
 }

@@ -18,20 +18,25 @@ TEST(Exit, EndsByEscOrSignalAndPutsTheTerminalBack) {
     int signal;  // 0: the Esc key
   };
   // Every signal that ends a process by default and can be caught puts the terminal back: the
-  // requests to end, the crashes, and the rest (timers, user signals, limits, traps).
+  // requests to end, the crashes, and the rest (timers, user signals, limits, traps). Esc
+  // pressed twice ends the program as one Esc does.
   for (const Case& c :
-       {Case{"Esc", 0}, Case{"SIGTERM", SIGTERM}, Case{"SIGHUP", SIGHUP}, Case{"SIGINT", SIGINT},
-        Case{"SIGSEGV", SIGSEGV}, Case{"SIGUSR1", SIGUSR1}, Case{"SIGALRM", SIGALRM},
-        Case{"SIGXCPU", SIGXCPU}, Case{"SIGSYS", SIGSYS}}) {
+       {Case{"Esc", 0}, Case{"Esc Esc", -1}, Case{"SIGTERM", SIGTERM}, Case{"SIGHUP", SIGHUP},
+        Case{"SIGINT", SIGINT}, Case{"SIGSEGV", SIGSEGV}, Case{"SIGUSR1", SIGUSR1},
+        Case{"SIGALRM", SIGALRM}, Case{"SIGXCPU", SIGXCPU}, Case{"SIGSYS", SIGSYS}}) {
     SCOPED_TRACE(c.how);
     PtyTerminal term;
+    // Mouse reporting left on, as by another program: the end turns it off.
+    term.garble("\033[?1000h\033[?1006h");
     ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
     if (c.signal == 0)
       term.key(VTERM_KEY_ESCAPE);
+    else if (c.signal < 0)
+      term.send_keys("\033\033");
     else
       term.kill(c.signal);
     ExitStatus status = term.wait_exit();
-    if (c.signal == 0)
+    if (c.signal <= 0)
       EXPECT_TRUE(status.exited && status.code == 0) << status;
     else
       EXPECT_TRUE(status.signalled && status.signal == c.signal) << status;
@@ -39,6 +44,7 @@ TEST(Exit, EndsByEscOrSignalAndPutsTheTerminalBack) {
     EXPECT_TRUE(term.left_alt_screen()) << "still on the alternate screen";
     EXPECT_TRUE(term.cursor_shown_at_end()) << "cursor left hidden";
     EXPECT_TRUE(term.paste_mode_off_at_end()) << "bracketed paste left on";
+    EXPECT_FALSE(term.mouse_reporting()) << "mouse reporting left on";
   }
 }
 

@@ -36,11 +36,12 @@ TEST(Input, SplitSequencesAndTheKeypad) {
   ASSERT_TRUE(term.wait_for([&] { return term.cursor() == quote_cell(1, 1); }))
       << "cursor at " << term.cursor() << "\n"
       << term.screen_text();
-  // The keypad types what its keys show; unknown sequences type nothing.
+  // The keypad types what its keys show; unknown sequences and mouse reports (in any form, the
+  // mouse not being asked for) type nothing.
   for (VTermKey k : {VTERM_KEY_KP_7, VTERM_KEY_KP_9, VTERM_KEY_KP_1, VTERM_KEY_KP_3,
                      VTERM_KEY_KP_PLUS, VTERM_KEY_KP_PERIOD})
     term.key(k);
-  term.send_keys("\033[E\033[25~\033[29~\033[I\033[<0;10;5M");
+  term.send_keys("\033[E\033[25~\033[29~\033[I\033[<0;10;5M\033[M !!\033[M \xC3\x80!");
   term.type("a");
   EXPECT_TRUE(term.wait_for([&] { return quote_text(term, 1, 8) == "7913+.a "; }))
       << term.screen_text();

@@ -75,6 +75,33 @@ TEST(QuoteFile, SavedQuoteComesBackInALaterRun) {
   EXPECT_TRUE(status.exited && status.code == 0) << status;
 }
 
+// A paste into the description gives it the paste's first line; the other lines are not typed
+// into the solving screen behind it.
+TEST(QuoteFile, PastedDescriptionTakesTheFirstLineOnly) {
+  TempDir dir;
+  PtyTerminal term(Launch{.cwd = dir.path()});
+  ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
+  term.type("xli uymgo");
+  ASSERT_TRUE(term.wait_text(6, 8, "xli uymgo"));
+  term.key(VTERM_KEY_HOME);
+  ASSERT_TRUE(term.wait_text(4, 28, "<      Solve Quote     >")) << term.screen_text();
+  term.function_key(7);
+  ASSERT_TRUE(term.wait_text(18, 9, " Enter Description for quote :")) << term.screen_text();
+  term.send_keys("\033[200~Pasted line\r\nxyz\r\nlu\033[201~");
+  ASSERT_TRUE(term.wait_text(19, 10, "Pasted line ")) << term.screen_text();
+  term.key(VTERM_KEY_ENTER);
+  ASSERT_TRUE(term.wait_text(20, 9, " SAVED!    (File Name : KORVANEX.001) "))
+      << term.screen_text();
+  ASSERT_TRUE(term.wait_for([&] { return term.text(18, 9, 5) != " Ente"; })) << term.screen_text();
+  term.pass(200ms);
+  EXPECT_EQ(term.text(6, 8, 9), "xli uymgo") << "no letter assigned";
+  term.key(VTERM_KEY_ESCAPE);
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 0) << status;
+  EXPECT_EQ(read_all(dir.path() / "KORVANEX.001").substr(0, 59),
+            "Pasted line" + std::string(47, ' ') + '\x1A');
+}
+
 TEST(QuoteFile, FileThatCannotBeLoadedEndsWithStatusOne) {
   struct Case {
     const char* what;

@@ -2,7 +2,8 @@
 // they are, the decoder waits only for what may still come, settles everything once the escape
 // delay has passed, and never gives more keys than three for each byte.
 //
-// Input: chunks of [length (low 4 bits), gap in milliseconds (0 to 255), that many bytes].
+// Input: chunks of [length (low 4 bits) and whether the console left bytes unread after them
+// (bit 4), gap in milliseconds (0 to 255), that many bytes].
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,14 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t fed = 0;
   for (std::size_t i = 1; i + 1 < size;) {
     const std::size_t length = data[i] & 0x0F;
+    const bool unread = (data[i] & 0x10) != 0;
     now += std::chrono::milliseconds(data[i + 1]);
     i += 2;
     const std::size_t take = std::min(length, size - i);
     decoder.feed(std::string_view(reinterpret_cast<const char*>(data + i), take), now);
     fed += take;
     i += take;
-    decoder.decode(now, events);
-    if (auto deadline = decoder.deadline()) require(*deadline > now, "waits for what is decided");
+    decoder.decode(now, events, unread);
+    // Bytes held for unread ones may wait past their time.
+    if (auto deadline = decoder.deadline(); deadline && !unread)
+      require(*deadline > now, "waits for what is decided");
     require(decoder.deadline().has_value() == (decoder.undecoded() > 0), "deadline and bytes");
   }
   decoder.decode(now + console::kEscapeDelay, events);

@@ -3,7 +3,7 @@
 // frame) every capital stands in at most one slot of abc, the shown rows of the quote end at
 // column 69 and the cursor is on the screen; every quote file the program writes is 611 bytes and
 // loads back as written, and no file is ever lost or left behind. In the assist mode the state
-// directory holds at the end nothing but a solve file that reads back as one.
+// directory holds at the end nothing but solve files that read back as such.
 //
 // Input layout: byte 0 chooses the start (see Setup); every further byte, or group of bytes,
 // is one key (see next_key). At most kMaxKeys keys are typed.
@@ -305,17 +305,21 @@ void check_loads_back(const std::string& name, const std::string& bytes) {
   }
 }
 
-// Nothing but the solve file in the state directory, and that one whole.
+// Nothing but solve files in the solves folder of the state directory, each one whole under the
+// name its quote gives it.
 void check_state_directory() {
-  const fs::path solve = solve_file_path();
+  const fs::path solves = solves_dir();
   for (const auto& entry : fs::recursive_directory_iterator(workspace().state())) {
-    if (entry.is_directory() && entry.path() == solve.parent_path()) continue;
-    require(entry.path() == solve && entry.is_regular_file(),
-            "a file other than the solve file is left in the state directory",
-            entry.path().string());
+    if (entry.is_directory() && (entry.path() == solves || entry.path() == solves.parent_path()))
+      continue;
+    require(entry.path().parent_path() == solves && entry.is_regular_file(),
+            "a file other than a solve file is left in the state directory", entry.path().string());
     int line = 0;
-    require(decode_solve(read_bytes(solve), &line).has_value(), "the solve file does not read back",
-            "line " + std::to_string(line));
+    auto record = decode_solve(read_bytes(entry.path()), &line);
+    require(record.has_value(), "a solve file does not read back",
+            entry.path().string() + " line " + std::to_string(line));
+    require(solve_path_for(record->rows) == entry.path().string(),
+            "a solve file is not named for its quote", entry.path().string());
   }
 }
 

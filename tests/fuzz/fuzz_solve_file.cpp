@@ -17,7 +17,7 @@ void require(bool holds, const char* what) {
 
 bool same(const SolveRecord& a, const SolveRecord& b) {
   return a.name == b.name && a.file == b.file && a.desc == b.desc && a.rows == b.rows &&
-         a.letters == b.letters && a.cursor == b.cursor;
+         a.letters == b.letters && a.cursor == b.cursor && a.history == b.history;
 }
 
 }  // namespace
@@ -34,12 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(record->desc.size() < kDescSize, "description out of bounds");
   for (const auto& row : record->rows) require(row.size() == kRowTerminator, "row not 69 bytes");
   require(record->cursor >= 0 && record->cursor < kLetterCount, "cursor not a letter");
-  bool taken[kLetterCount] = {};
-  for (char c : record->letters) {
-    if (c == ' ') continue;
-    require(c >= 'A' && c <= 'Z' && !taken[c - 'A'], "a letter twice, or not a capital");
-    taken[c - 'A'] = true;
-  }
+  require(record->name.find('/') == std::string::npos, "a name with a path");
+  require(record->history.size() <= kSolveHistoryLimit, "history beyond its limit");
+  auto check_letters = [](const Assignments& letters) {
+    bool taken[kLetterCount] = {};
+    for (char c : letters) {
+      if (c == ' ') continue;
+      require(c >= 'A' && c <= 'Z' && !taken[c - 'A'], "a letter twice, or not a capital");
+      taken[c - 'A'] = true;
+    }
+  };
+  check_letters(record->letters);
+  for (const Assignments& step : record->history) check_letters(step);
   auto again = decode_solve(encode_solve(*record));
   require(again && same(*again, *record), "written out, it does not read back the same");
   return 0;

@@ -166,6 +166,7 @@ int Session::on_settermprop(VTermProp prop, VTermValue* val, void* user) {
   auto* self = static_cast<Session*>(user);
   if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = val->boolean;
   if (prop == VTERM_PROP_ALTSCREEN) self->alt_screen_ = val->boolean;
+  if (prop == VTERM_PROP_MOUSE) self->mouse_ = val->number != VTERM_PROP_MOUSE_NONE;
   return 1;
 }
 

@@ -81,6 +81,8 @@ class Session {
   std::pair<int, int> cursor() const;
   bool cursor_visible() const { return cursor_visible_; }
   bool alt_screen() const { return alt_screen_; }
+  // Whether the terminal reports the mouse (any mode).
+  bool mouse_reporting() const { return mouse_; }
   int rows() const;
   int cols() const;
   std::string row_text(int row) const;  // UTF-8
@@ -106,6 +108,7 @@ class Session {
   VTermScreenCallbacks callbacks_{};
   bool cursor_visible_ = true;
   bool alt_screen_ = false;
+  bool mouse_ = false;
   std::string output_;
   std::string answer_;  // what libvterm sends back: keys, and replies to queries
   std::function<std::string(const std::string&)> rewrite_answer_;

@@ -1,9 +1,12 @@
 // The assist mode: the highlight, the analysis window, the undo history, F7 keeping the letters,
 // and the solve file with its resume.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <optional>
 #include <random>
 
+#include "assist_fixture.h"
 #include "program_fixture.h"
 #include "puzzle/assist.h"
 #include "quotefile_fixture.h"
@@ -15,73 +18,9 @@ using namespace bios;
 using quotefile_test::read_file;
 using quotefile_test::write_file;
 namespace fs = std::filesystem;
-
-constexpr int kStripRow = 23;
+using namespace assist_test;
+using namespace std::chrono_literals;
 constexpr std::uint16_t kF2 = function_key(2);
-
-// XDG_STATE_HOME for the life of the object.
-class StateHome {
- public:
-  explicit StateHome(const fs::path& path) {
-    if (const char* old = std::getenv("XDG_STATE_HOME")) old_ = old;
-    setenv("XDG_STATE_HOME", path.c_str(), 1);
-  }
-  ~StateHome() {
-    if (old_)
-      setenv("XDG_STATE_HOME", old_->c_str(), 1);
-    else
-      unsetenv("XDG_STATE_HOME");
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
-class AssistTest : public ProgramTest {
- protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    assist_mode = true;
-    clear_quote_rows();
-  }
-
-  void open_screens(int mode = 3) {
-    v_smode(mode);
-    wn_init();
-    quote_wn = wn_open(800, 4, 6, 66, 9, 0x17, 0x1E);
-    display_abc_box();
-  }
-
-  void set_quote(int row, const char* text) {
-    std::memcpy(&quote[row][1], text, std::strlen(text));
-    len[row] = std::max(len[row], static_cast<int>(std::strlen(text)));
-    count_abc();
-  }
-
-  // The solving screen over the scripted keys and a final Esc.
-  int solve() {
-    console.push(kEsc);
-    return solve_quote();
-  }
-
-  fs::path solve_file() const { return dir.path() / "state" / "korvanex" / "solve"; }
-
-  static std::string line(int n) { return screen_text(5 + n, 8, 64); }
-  static std::string strip() { return screen_text(kStripRow, 27, 26); }
-  // Per cell of quote line `n`, from column 1, `count` cells: H where the cell is highlighted.
-  static std::string marks(int n, int count, int highlight) {
-    std::string m;
-    for (int c = 0; c < count; ++c) m += attr_at(5 + n, 8 + c) == highlight ? 'H' : '.';
-    return m;
-  }
-  static char slot_shown(char letter) {
-    int n = letter - 'a';
-    return static_cast<char>(pc::video().cells[17 + n % 4][9 + 9 * (n / 4) + 6].ch);
-  }
-
-  ScratchDir dir;
-  StateHome state{dir.path() / "state"};
-};
 
 // --- Highlight -------------------------------------------------------------------------------
 
@@ -179,7 +118,7 @@ TEST_F(AssistTest, BackspaceUndoesStepByStepToTheStart) {
   console.push_text("x");  // c := X, taken from a
   console.push(kF3);
   for (int i = 0; i < 5; ++i) console.push(kBackspace);
-  console.push({kF10, kEsc});  // a new solve: the history starts again
+  console.push({kF10, kEsc});  // nothing assigned, so nothing comes back
   console.push_text("z");
   console.push({kBackspace, kBackspace});
   std::vector<std::string> seen;
@@ -302,7 +241,7 @@ TEST_P(CorruptSolveTest, IsRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Damage, CorruptSolveTest,
     ::testing::Values(CorruptCase{"empty", "", "", 1},
-                      CorruptCase{"another header", "SOLVE 1", "SOLVE 2", 1},
+                      CorruptCase{"another header", "SOLVE 2", "SOLVE 3", 1},
                       CorruptCase{"no final line feed", "cursor r\n", "cursor r", 13},
                       CorruptCase{"a line more", "cursor r\n", "cursor r\nmore\n", 14},
                       CorruptCase{"a row short", " uryyb", "uryyb", 5},
@@ -312,96 +251,271 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{"a raw control byte", "\\x0A", "\t", 8},
                       CorruptCase{"no closing quote", "042\"\n", "042\n", 2},
                       CorruptCase{"a name too long", "KORVANEX.042", "KORVANEX.0421", 2},
+                      CorruptCase{"a name with a path", "KORVANEX.042\"", "../OUTSIDE.Q\"", 2},
                       CorruptCase{"a relative file", "\"/somewhere", "\"somewhere", 3},
                       CorruptCase{"a capital twice", "....E", "....H", 12},
                       CorruptCase{"a small letter assigned", "....E", "....e", 12},
                       CorruptCase{"a cursor that is no letter", "cursor r", "cursor 1", 13},
                       CorruptCase{"a missing row", "row \"    ", "desc \"    ", 6}));
 
-TEST_F(AssistTest, WrittenAfterEveryChangeAndReadBack) {
+// The one solve file of the solves folder, or "none".
+std::string kept_text(const fs::path& solves) {
+  std::vector<fs::path> files;
+  if (fs::exists(solves))
+    for (const auto& e : fs::directory_iterator(solves)) files.push_back(e.path());
+  EXPECT_LE(files.size(), 1u);
+  return files.empty() ? "none" : read_file(files[0]);
+}
+
+TEST_F(AssistTest, WrittenWhenKeysStopAndReadBack) {
   open_screens();
   set_quote(0, "uryyb");
   std::memcpy(&quote[2][1], "\x01\xFE\"", 3);
   console.push_text("h");  // b := H
   console.push(kDown);
-  // The file is written once the screen is shown: each wait finds the state of the one before.
+  console.push_text("o");  // r := O
+  console.push(kDown);
+  // Keys that come one after another are not written one by one; a pause is, and Esc writes
+  // what came after it.
   std::vector<std::string> files;
   console.on_key_wait = [&](const pc::ScreenMemory&) {
-    files.push_back(fs::exists(solve_file()) ? read_file(solve_file()) : "none");
+    files.push_back(kept_text(solves()));
+    if (files.size() == 3) console.set_clock(console.now() + 1s);  // a pause after Down
   };
   solve();
-  files.push_back(read_file(solve_file()));
-  ASSERT_EQ(files.size(), 4u);
+  ASSERT_EQ(files.size(), 5u);
   EXPECT_EQ(files[0], "none");
-  auto start = decode_solve(files[1]);
-  ASSERT_TRUE(start) << files[1];
-  Assignments none;
-  none.fill(' ');
-  EXPECT_EQ(start->letters, none);
-  EXPECT_EQ(start->rows[2].substr(0, 4), std::string(" \x01\xFE\""));
-  EXPECT_EQ(start->name, kBlankQuoteName);
-  auto assigned = decode_solve(files[2]);
-  ASSERT_TRUE(assigned);
-  EXPECT_EQ(assigned->letters['b' - 'a'], 'H');
-  EXPECT_EQ(assigned->rows[0].substr(0, 6), " uryyb") << "the quote as typed";
-  EXPECT_EQ(assigned->cursor, 'b' - 'a');
-  auto moved = decode_solve(files[3]);
-  ASSERT_TRUE(moved);
-  EXPECT_EQ(moved->cursor, 'r' - 'a');
+  EXPECT_EQ(files[1], "none") << "H came at once";
+  EXPECT_EQ(files[2], "none") << "the pause begins here";
+  auto paused = decode_solve(files[3]);
+  ASSERT_TRUE(paused) << files[3];
+  EXPECT_EQ(paused->letters['b' - 'a'], 'H');
+  EXPECT_EQ(paused->rows[0].substr(0, 6), " uryyb") << "the quote as typed";
+  EXPECT_EQ(paused->rows[2].substr(0, 4), std::string(" \x01\xFE\""));
+  EXPECT_EQ(paused->name, kBlankQuoteName);
+  EXPECT_EQ(paused->cursor, 'r' - 'a');
+  EXPECT_EQ(files[4], files[3]) << "O came at once";
+  auto last = decode_solve(kept_text(solves()));
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->letters['r' - 'a'], 'O');
+  EXPECT_EQ(last->cursor, 'u' - 'a');
+  ASSERT_EQ(last->history.size(), 2u);
+  EXPECT_EQ(last->history[1], paused->letters);
 }
 
-TEST_F(AssistTest, AFileThatCannotBeWrittenIsTriedAgainUnseen) {
+// Keys that never stop still let a change wait no longer than about two seconds.
+TEST_F(AssistTest, WrittenWithinTwoSecondsWhateverKeysCome) {
+  open_screens();
+  set_quote(0, "uryyb");
+  console.push_text("h");
+  for (int i = 0; i < 30; ++i) console.push(kDown);
+  std::vector<bool> kept;
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
+    kept.push_back(kept_text(solves()) != "none");
+    console.set_clock(console.now() + 100ms);  // a key every tenth of a second
+  };
+  solve();
+  ASSERT_EQ(kept.size(), 32u);
+  EXPECT_FALSE(kept[15]) << "1.4 s after the change";
+  EXPECT_TRUE(kept[25]) << "2.4 s after the change";
+}
+
+TEST_F(AssistTest, FirstFailureShowsANoticeThenRetriesQuietly) {
   open_screens();
   set_quote(0, "ab");
-  write_file(dir.path() / "state", "a file where the directory would go");
+  write_file(dir.path() / "state", "a file where the folder would go");
   console.push_text("x");
   console.push(kDown);
   console.push_text("y");
-  int waits = 0;
-  std::size_t windows = 0;
+  console.push({kDown, kDown});
+  std::vector<std::string> notices;
   console.on_key_wait = [&](const pc::ScreenMemory&) {
-    if (waits == 0) windows = kit::windows().size();
-    EXPECT_EQ(kit::windows().size(), windows) << "nothing is shown";
-    if (++waits == 2) fs::remove(dir.path() / "state");
+    notices.push_back(screen_text(15, 6, 68));
+    if (notices.size() == 4) console.set_clock(console.now() + 1s);  // a pause: the first try
+    if (notices.size() == 6) console.set_clock(console.now() + 3s);  // the notice's time ends
+    if (notices.size() == 8) {
+      fs::remove(dir.path() / "state");
+      console.set_clock(console.now() + 1s);
+    }
   };
   solve();
-  auto record = decode_solve(read_file(solve_file()));
+  const std::string notice = " Solve not kept: cannot reach the state folder (Not a directory).";
+  auto shown = [&](std::size_t i) { return notices[i].starts_with(notice); };
+  // Six key waits, and the screen shown again as the notice comes and goes.
+  ASSERT_EQ(notices.size(), 8u);
+  for (std::size_t i : {0, 1, 2, 3}) EXPECT_FALSE(shown(i)) << i << ": before the first try";
+  EXPECT_TRUE(shown(4)) << notices[4];
+  EXPECT_TRUE(shown(5));
+  EXPECT_FALSE(shown(6)) << "gone after about two seconds; the second try stays silent";
+  EXPECT_FALSE(shown(7));
+  EXPECT_EQ(notices[6], notices[0]) << "the screen beneath comes back";
+  auto record = decode_solve(kept_text(solves()));
   ASSERT_TRUE(record);
   EXPECT_EQ(record->letters[0], 'X');
   EXPECT_EQ(record->letters[1], 'Y');
 }
 
-TEST_F(AssistTest, ResumedRunShowsTheSolve) {
-  fs::create_directories(solve_file().parent_path());
+// F7 undoes the letters while its description is typed; a run that ends there (a hang-up, say)
+// keeps them all the same, though keys came too fast for any write before.
+TEST_F(AssistTest, AnEndDuringF7KeepsTheLetters) {
+  console.push_text("ab");
+  console.push(kHome);
+  console.push_text("x");  // a := X
+  console.push(kF7);       // and the run ends in the description field
+  assist_mode = false;
+  EXPECT_THROW(run_program({"/A"}), console::ScriptExhausted);
+  auto kept = decode_solve(kept_text(solves()));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->letters[0], 'X');
+}
+
+// Nothing is written through a link, or into a folder someone else could change.
+struct UnsafeCase {
+  const char* what;
+  void (*plant)(const fs::path& state, const fs::path& outside);
+  const char* notice;
+};
+
+std::ostream& operator<<(std::ostream& os, const UnsafeCase& c) { return os << c.what; }
+
+class UnsafeStateTest : public AssistTest, public ::testing::WithParamInterface<UnsafeCase> {};
+
+TEST_P(UnsafeStateTest, IsRefusedAndNothingIsWrittenThroughIt) {
+  const UnsafeCase& c = GetParam();
+  if (std::string(c.what).starts_with("another user") && geteuid() != 0)
+    GTEST_SKIP() << "needs root to give a folder away";
+  const fs::path outside = dir.path() / "outside";
+  fs::create_directories(outside);
+  write_file(outside / "KORVANEX.001", "a quote file");
+  c.plant(dir.path() / "state", outside);
+  open_screens();
+  set_quote(0, "ab");
+  console.push_text("x");
+  std::string notice;
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
+    if (notice.empty() && screen_text(15, 7, 15) == "Solve not kept:")
+      notice = screen_text(15, 6, 68);
+    console.set_clock(console.now() + 1s);  // a pause before each key
+  };
+
+  solve();
+  EXPECT_EQ(notice.substr(0, notice.find_last_not_of(' ') + 1),
+            std::string(" Solve not kept: ") + c.notice + ".");
+  EXPECT_EQ(read_file(outside / "KORVANEX.001"), "a quote file");
+  std::vector<std::string> outside_files;
+  for (const auto& e : fs::directory_iterator(outside))
+    outside_files.push_back(e.path().filename());
+  EXPECT_EQ(outside_files, std::vector<std::string>{"KORVANEX.001"});
+}
+
+fs::path solve_file_of_ab(const fs::path& state) {
+  std::array<std::string, kQuoteLines> rows;
+  for (auto& row : rows) row = std::string(kRowTerminator, ' ');
+  rows[0].replace(1, 2, "ab");
+  const std::string path = solve_path_for(rows);
+  return state / "korvanex" / "solves" / fs::path(path).filename();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planted, UnsafeStateTest,
+    ::testing::Values(
+        UnsafeCase{"a linked state folder",
+                   [](const fs::path& state, const fs::path& outside) {
+                     fs::create_directories(state);
+                     fs::create_directory_symlink(outside, state / "korvanex");
+                   },
+                   "the state folder is a link"},
+        UnsafeCase{"a linked solves folder",
+                   [](const fs::path& state, const fs::path& outside) {
+                     fs::create_directories(state / "korvanex");
+                     fs::permissions(state / "korvanex", fs::perms::owner_all);
+                     fs::create_directory_symlink(outside, state / "korvanex" / "solves");
+                   },
+                   "the solves folder is a link"},
+        UnsafeCase{"a state folder others may write to",
+                   [](const fs::path& state, const fs::path&) {
+                     fs::create_directories(state / "korvanex");
+                     fs::permissions(state / "korvanex", fs::perms::all);
+                   },
+                   "the state folder is writable by others"},
+        UnsafeCase{"another user's state folder",
+                   [](const fs::path& state, const fs::path&) {
+                     fs::create_directories(state / "korvanex");
+                     fs::permissions(state / "korvanex", fs::perms::owner_all);
+                     ASSERT_EQ(chown((state / "korvanex").c_str(), 65534, 65534), 0);
+                   },
+                   "the state folder belongs to another user"},
+        UnsafeCase{"a linked solve file",
+                   [](const fs::path& state, const fs::path& outside) {
+                     fs::create_directories(state / "korvanex" / "solves");
+                     fs::permissions(state / "korvanex", fs::perms::owner_all);
+                     fs::permissions(state / "korvanex" / "solves", fs::perms::owner_all);
+                     fs::create_symlink(outside / "KORVANEX.001", solve_file_of_ab(state));
+                   },
+                   "the solve file is a link"},
+        UnsafeCase{"another user's solve file",
+                   [](const fs::path& state, const fs::path&) {
+                     fs::create_directories(state / "korvanex" / "solves");
+                     fs::permissions(state / "korvanex", fs::perms::owner_all);
+                     fs::permissions(state / "korvanex" / "solves", fs::perms::owner_all);
+                     const fs::path file = solve_file_of_ab(state);
+                     write_file(file, "theirs");
+                     ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+                   },
+                   "the solve file belongs to another user"}));
+
+TEST_F(AssistTest, ResumedRunShowsTheSolveAndItsHistory) {
   SolveRecord r = odd_record();
   r.file.clear();
+  Assignments before = r.letters;
+  before['r' - 'a'] = ' ';
+  r.history = {before};
+  const fs::path path = solve_path_for(r.rows);
+  fs::create_directories(path.parent_path());
   const std::string text = encode_solve(r);
-  write_file(solve_file(), text);
+  write_file(path, text);
   assist_mode = false;  // /R alone turns it on
-  std::string quote_row, odd_row, strip_shown;
+  std::vector<std::string> quote_rows;
+  std::string odd_row, strip_shown;
   char cursor_slot = 0;
   console.on_key_wait = [&](const pc::ScreenMemory& s) {
-    quote_row = line(1).substr(0, 5);
+    quote_rows.push_back(line(1).substr(0, 5));
+    if (quote_rows.size() > 1) return;
     odd_row.assign(&quote[3][1], 10);
     strip_shown = strip();
     cursor_slot = static_cast<char>(s.cells[s.cursor_row][s.cursor_col].ch);
   };
-  console.push(kEsc);
+  console.push({kBackspace, kBackspace, kEsc});
   EXPECT_EQ(run_program({"/r"}), 0);
-  EXPECT_EQ(quote_row, "HEyyb");
+  EXPECT_EQ(quote_rows, (std::vector<std::string>{"HEyyb", "Hryyb", "Hryyb"}))
+      << "Backspace undoes the resumed solve's last step, and no more";
   EXPECT_EQ(odd_row, r.rows[3].substr(1, 10));
   EXPECT_EQ(strip_shown, "ABCD FG IJKLMNOPQRSTUVWXYZ");
   EXPECT_EQ(cursor_slot, 'E');
-  EXPECT_EQ(read_file(solve_file()), text) << "nothing changed, nothing written";
+}
+
+TEST_F(AssistTest, NothingChangedNothingWritten) {
+  SolveRecord r = odd_record();
+  r.file.clear();
+  const fs::path path = solve_path_for(r.rows);
+  fs::create_directories(path.parent_path());
+  const std::string text = encode_solve(r);
+  write_file(path, text);
+  const auto written = fs::last_write_time(path);
+  console.push({kF2, kEnter, kEsc});  // the analysis changes nothing
+  EXPECT_EQ(run_program({"/R"}), 0);
+  EXPECT_EQ(read_file(path), text);
+  EXPECT_EQ(fs::last_write_time(path), written);
 }
 
 // The resume takes the place of the quote, so a quote that fails to load does not stop it,
 // before /R or after it.
 TEST_F(AssistTest, ResumeWinsOverAQuoteThatFailsToLoad) {
-  fs::create_directories(solve_file().parent_path());
   SolveRecord r = odd_record();
   r.file.clear();
-  write_file(solve_file(), encode_solve(r));
+  const fs::path path = solve_path_for(r.rows);
+  fs::create_directories(path.parent_path());
+  write_file(path, encode_solve(r));
   write_file("BROKEN", "no quote file");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"/Q=MISSING", "/R"}, {"/r", "/q=broken"}, {"/Q=", "/R"}}) {
@@ -424,13 +538,14 @@ TEST_F(AssistTest, NoSolveToResume) {
 }
 
 TEST_F(AssistTest, ADamagedSolveIsRefusedAndLeftAsItIs) {
-  fs::create_directories(solve_file().parent_path());
-  const std::string damaged = "KORVANEX SOLVE 1\nname \"x\n";
-  write_file(solve_file(), damaged);
+  const fs::path path = solves() / "0123456789abcdef";
+  fs::create_directories(solves());
+  const std::string damaged = "KORVANEX SOLVE 2\nname \"x\n";
+  write_file(path, damaged);
   EXPECT_EQ(run_program({"/R"}), 1);
-  EXPECT_EQ(console.stderr_text(), "Cannot resume: the solve file " + solve_file().string() +
+  EXPECT_EQ(console.stderr_text(), "Cannot resume: the solve file " + path.string() +
                                        " is damaged (line 2); it is left as it is.\n");
-  EXPECT_EQ(read_file(solve_file()), damaged);
+  EXPECT_EQ(read_file(path), damaged);
 }
 
 TEST_F(AssistTest, WholeRunThenResume) {
@@ -448,6 +563,97 @@ TEST_F(AssistTest, WholeRunThenResume) {
   console.push(kEsc);
   EXPECT_EQ(run_program({"/R"}), 0);
   EXPECT_EQ(shown, "uryyO");
+}
+
+// Two quotes in one run each keep their solve; --solves lists them newest first, /R=N resumes
+// either, --forget N deletes one, and a quote typed again comes back as it was left.
+TEST_F(AssistTest, SolvesKeptPerQuote) {
+  auto run = [&](std::vector<std::string> args) {
+    reset_program_state();
+    kit::reset();
+    pc::attach(console);
+    assist_mode = false;
+    return run_program(std::move(args));
+  };
+  console.push_text("uryyb");
+  console.push(kHome);
+  console.push_text("o");  // b := O
+  console.push(kHome);     // another quote
+  console.push_text("xyz");
+  console.push(kHome);
+  console.push_text("a");  // x := A
+  console.push(kEsc);
+  ASSERT_EQ(run({"/A"}), 0);
+  // The first quote's file a moment older, as a later change would make it.
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(solves())) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 2u);
+  for (const auto& f : files)
+    if (read_file(f).find("uryyb") != std::string::npos)
+      fs::last_write_time(f, fs::last_write_time(f) - 1h);
+
+  auto listed = unix_options_of({"--solves"});
+  ASSERT_TRUE(listed);
+  std::vector<std::string> rows;
+  for (std::size_t at = 0, end; (end = listed->out.find('\n', at)) != std::string::npos;
+       at = end + 1)
+    rows.push_back(listed->out.substr(at, end - at));
+  ASSERT_EQ(rows.size(), 2u) << listed->out;
+  EXPECT_TRUE(rows[0].starts_with("1\t(typed)\t\t1/3\t")) << rows[0];
+  EXPECT_TRUE(rows[1].starts_with("2\t(typed)\t\t1/4\t")) << rows[1];
+
+  std::string shown;
+  console.on_key_wait = [&](const pc::ScreenMemory&) { shown = line(1).substr(0, 5); };
+  console.push(kEsc);
+  EXPECT_EQ(run({"/R=2"}), 0);
+  EXPECT_EQ(shown, "uryyO");
+  console.push(kEsc);
+  EXPECT_EQ(run({"/R"}), 0);
+  EXPECT_EQ(shown.substr(0, 3), "Ayz");
+  EXPECT_EQ(run({"/R=3"}), 1);
+  EXPECT_EQ(console.stderr_text(), "No solve numbered 3 (korvanex --solves lists them).\n");
+
+  // Typed again, the first quote starts afresh; it replaces its own kept solve from its first
+  // letter on, and is then the newest.
+  // The files so far made older: a file system's clock may not tell writes milliseconds apart.
+  for (const auto& e : fs::directory_iterator(solves()))
+    fs::last_write_time(e.path(), fs::last_write_time(e.path()) - 10min);
+  console.push_text("uryyb");
+  console.push(kHome);
+  console.push_text("h");  // b := H
+  console.push(kEsc);
+  EXPECT_EQ(run({"/A"}), 0);
+  EXPECT_EQ(shown, "uryyH");
+
+  auto forgot = unix_options_of({"--forget", "2"});
+  ASSERT_TRUE(forgot);
+  EXPECT_EQ(forgot->status, 0) << forgot->err;
+  files.clear();
+  for (const auto& e : fs::directory_iterator(solves())) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  auto left = decode_solve(read_file(files[0]));
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->letters['b' - 'a'], 'H');
+  EXPECT_EQ(unix_options_of({"--forget", "2"})->status, 1);
+  EXPECT_EQ(unix_options_of({"--forget", "x"})->status, 64);
+}
+
+TEST_F(AssistTest, TheOldSolveFileIsMovedIntoTheFolder) {
+  SolveRecord r = odd_record();
+  r.file.clear();
+  std::string text = encode_solve(r);
+  text.replace(0, std::strlen("KORVANEX SOLVE 2"), "KORVANEX SOLVE 1");
+  const fs::path old = dir.path() / "state" / "korvanex" / "solve";
+  fs::create_directories(old.parent_path());
+  fs::permissions(old.parent_path(), fs::perms::owner_all);
+  write_file(old, text);
+  std::string shown;
+  console.on_key_wait = [&](const pc::ScreenMemory&) { shown = line(1).substr(0, 5); };
+  console.push(kEsc);
+  EXPECT_EQ(run_program({"/R"}), 0);
+  EXPECT_EQ(shown, "HEyyb");
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_EQ(read_file(solve_path_for(r.rows)), text) << "moved as it was";
 }
 
 // --- The screen follows the core -------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "help/help.h"
 #include "program_fixture.h"
+#include "puzzle/assist.h"
 #include "screen_dump.h"
 
 namespace {
@@ -114,6 +115,19 @@ TEST_F(HelpTest, PageTwoProseKeepsItsLayout) {
   }
   for (const char* key : {"PAGE_UP", "PAGE_DOWN", "HOME", "ESCape"})
     EXPECT_NE(prose.find(key), std::string::npos) << key;
+}
+
+TEST_F(HelpTest, TheAssistModeAddsAPageOfItsKeys) {
+  open_quote_screens();
+  assist_mode = true;
+  type_at_each_wait({{'a'}, {'b'}, {'c'}});
+  helper();
+  ASSERT_EQ(waits.size(), 3u);
+  EXPECT_EQ(text_region(waits[0], 0, 0, pc::kRows, pc::kCols), kPageOne) << "page one as ever";
+  const std::string page = text_region(waits[2], 1, 1, 23, 78);
+  for (const char* key : {"/A", "/R", "--solves", "F2", "F4", "END", "ALT+x", "BACKSPACE", "MOUSE"})
+    EXPECT_NE(page.find(key), std::string::npos) << key << "\n" << page;
+  EXPECT_EQ(kit::windows().size(), 2u) << "the help window closed after the third page";
 }
 
 // The help can be called from both working screens; F1 in it only turns the page, and it

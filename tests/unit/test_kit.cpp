@@ -478,6 +478,50 @@ TEST_F(FieldTest, EndKeys) {
   }
 }
 
+// A paste types its first line, as far as the field reaches, and nothing else: its other lines
+// would reach the screen behind the field as keys.
+TEST_F(FieldTest, PasteTypesItsFirstLineOnly) {
+  struct Case {
+    const char* name;
+    const char* initial;
+    int len;
+    std::vector<std::uint16_t> before;  // typed before the paste
+    std::string paste;
+    std::vector<std::uint16_t> after;  // typed after it
+    const char* expected;
+  };
+  const auto x = static_cast<std::uint16_t>('x');
+  const Case cases[] = {
+      {"later lines dropped", "", 8, {}, "one\rtwo\rthree", {}, "one     "},
+      {"as far as the field reaches", "", 5, {}, "abcdefgh\rij", {}, "abcde"},
+      {"from the cursor, which typing then goes on from",
+       "12345",
+       5,
+       {bios::kRight},
+       "ab",
+       {x},
+       "1abx5"},
+      {"ending keys and controls in it do nothing", "", 6, {}, "a\tb\x1B\bc", {}, "abc   "},
+      {"an empty first line types nothing", "keep", 4, {}, "\rlater", {}, "keep"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto key : c.before) console.push(key);
+    console.push_paste(c.paste);
+    for (auto key : c.after) console.push(key);
+    console.push(bios::kEnter);
+    EXPECT_EQ(run(c.initial, c.len, {}), bios::kEnter);
+    EXPECT_EQ(result(), c.expected);
+    EXPECT_EQ(console.keys_left(), 0u) << "nothing left for the screen behind";
+  }
+  // A second paste types its own first line.
+  console.push_paste("ab\rcd");
+  console.push_paste("ef");
+  console.push(bios::kEnter);
+  EXPECT_EQ(run("", 6, {}), bios::kEnter);
+  EXPECT_EQ(result(), "abef  ");
+}
+
 TEST_F(FieldTest, ShowsTheFieldWithItsFillAndTheCursorOnIt) {
   std::vector<std::pair<int, int>> cursors;
   console.on_key_wait = [&](const pc::ScreenMemory& s) {

@@ -526,8 +526,16 @@ TEST_P(SaveDiskTest, DirectoryThatCannotTakeANewFileIsErrorTwo) {
   fs::current_path(dir.path());
   ASSERT_EQ(result, 2);
   expect_error_shown(2, "Could not open file for saving!");
-  EXPECT_STREQ(quote_name, "KORVANEX.001") << "the chosen name stays for the next F7";
+  EXPECT_STREQ(quote_name, kBlankQuoteName) << "the number was only chosen";
   EXPECT_EQ(desc_text(), std::string(kDescLength, ' '));
+
+  // Meanwhile another file takes the number: the next F7 chooses afresh and leaves it be.
+  write_file("KORVANEX.001", "someone else's");
+  errors.clear();
+  ASSERT_EQ(save("mine"), 0);
+  EXPECT_EQ(disk(),
+            (std::map<std::string, std::string>{{"KORVANEX.001", "someone else's"},
+                                                {"KORVANEX.002", quote_file("mine", {"ab"})}}));
 }
 
 TEST_F(SaveTest, QuoteFileThatIsADirectoryIsErrorTwo) {
@@ -798,6 +806,98 @@ TEST_F(SaveTest, SignalRemovesOnlyAHiddenNameThatIsOurs) {
   remove_pending_temp_file();  // a signal once the name is ours
   EXPECT_FALSE(fs::exists(names[1]));
   fs::remove(names[0]);
+}
+
+// --- File systems that answer unusually ------------------------------------------------------
+
+// Calls that fail as some file systems make them; plain function pointers, so the switches are
+// globals.
+bool g_no_tmpfile = false, g_no_noreplace = false, g_no_locks = false, g_dir_sync_fails = false;
+
+int odd_open(const char* path, int flags, mode_t mode) {
+  if (g_no_tmpfile && (flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return open(path, flags, mode);
+}
+int odd_renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
+  if (g_no_noreplace) {
+    errno = EINVAL;
+    return -1;
+  }
+  return renameat2(from_dir, from, to_dir, to, flags);
+}
+int odd_fsync(int fd) {
+  struct stat st {};
+  if (g_dir_sync_fails && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EIO;
+    return -1;
+  }
+  return fsync(fd);
+}
+int odd_flock(int fd, int operation) {
+  if (g_no_locks) {
+    errno = ENOLCK;
+    return -1;
+  }
+  return flock(fd, operation);
+}
+
+class OddFileSystemTest : public SaveTest {
+ protected:
+  void SetUp() override {
+    SaveTest::SetUp();
+    save_calls() = {odd_open, odd_renameat2, link, odd_fsync, odd_flock};
+  }
+  void TearDown() override {
+    SaveTest::TearDown();
+    g_no_tmpfile = g_no_noreplace = g_no_locks = g_dir_sync_fails = false;
+    reset_save_calls();
+  }
+};
+
+// Neither unnamed files nor a rename that refuses a taken name: a link claims the new name, and
+// still refuses one taken while the description was typed.
+TEST_F(OddFileSystemTest, NewNameByLinkWhereRenameCannotRefuse) {
+  g_no_tmpfile = g_no_noreplace = true;
+  set_line(0, "ab");
+  ASSERT_EQ(save("first"), 0);
+  std::strcpy(quote_name, kBlankQuoteName);
+  fields.clear();
+  console.on_key_wait = [&](const pc::ScreenMemory& s) {
+    note(s);
+    if (fields.size() == 1) write_file("KORVANEX.002", "someone else's");
+  };
+  ASSERT_EQ(save("second"), 0);
+  EXPECT_EQ(disk(),
+            (std::map<std::string, std::string>{{"KORVANEX.001", quote_file("first", {"ab"})},
+                                                {"KORVANEX.002", "someone else's"},
+                                                {"KORVANEX.003", quote_file("second", {"ab"})}}));
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(OddFileSystemTest, DirectorySyncFailureIsAWriteError) {
+  g_dir_sync_fails = true;
+  set_line(0, "ab");
+  console.push(bios::kEnter);  // the error window
+  EXPECT_EQ(save("x"), 5);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].line, error_line("Could not write quote file!"));
+  EXPECT_TRUE(confirmations.empty()) << "no SAVED! for a file that may not survive";
+  EXPECT_STREQ(quote_name, kBlankQuoteName);
+}
+
+// Without locks a save goes ahead unheld, and the cleanup removes no leftover it cannot lock.
+TEST_F(OddFileSystemTest, WithoutLocksNoLeftoverIsRemoved) {
+  g_no_locks = true;
+  write_file(kPlantedTemp, "perhaps another save's");
+  age(kPlantedTemp, 120);
+  set_line(0, "ab");
+  ASSERT_EQ(save("x"), 0);
+  EXPECT_EQ(read_file(kPlantedTemp), "perhaps another save's");
+  EXPECT_EQ(read_file("KORVANEX.001"), quote_file("x", {"ab"}));
+  fs::remove(kPlantedTemp);
 }
 
 }  // namespace

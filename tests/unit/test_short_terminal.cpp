@@ -94,7 +94,7 @@ TEST_F(ShortTerminalTest, SpareRowsHoldNothingToReadOnAnyScreen) {
       {"assist: the counts window",
        {"/A"},
        script({"uryyb jbeyq", kHome, "h", kF2, "x", kEsc}),
-       {"Press any key"}},
+       {"any other key closes"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
