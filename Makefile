@@ -115,7 +115,9 @@ BENCH_ARGS ?=
 bench:
 	@./scripts/install-deps test
 	$(MAKE) --no-print-directory all
-	cmake -S bench -B $(BUILD)/bench -G Ninja
+	@# The reference takes the program's hardening flags, so that both start alike.
+	eval "$$(./scripts/build-flags)" && cmake -S bench -B $(BUILD)/bench -G Ninja \
+	  -DCMAKE_CXX_FLAGS="$${CXXFLAGS:-}" -DCMAKE_EXE_LINKER_FLAGS="$${LDFLAGS:-}"
 	cmake --build $(BUILD)/bench
 	./$(BUILD)/bench/bench_driver --korvanex $(BUILD)/korvanex \
 	  --reference $(BUILD)/bench/reference $(BENCH_ARGS)
