@@ -6,6 +6,7 @@
 #include "hw/checksum.h"
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -78,8 +79,14 @@ __attribute__((target("pclmul,sse2"))) std::uint32_t crc_folded(const std::uint8
   return crc_tables(p, n, crc_tables(lane, sizeof lane, 0));
 }
 
+// One CPUID leaf, asked once: __builtin_cpu_supports would link in the run-time's detection of
+// every feature, whose dozen CPUID instructions each trap to the hypervisor in a virtual machine.
 bool can_fold() {
-  static const bool pclmul = __builtin_cpu_supports("pclmul");
+  static const bool pclmul = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_PCLMUL) != 0 &&
+           (edx & bit_SSE2) != 0;
+  }();
   return pclmul;
 }
 
