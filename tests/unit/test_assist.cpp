@@ -213,6 +213,15 @@ TEST(SolveFile, EveryByteOfARowComesBack) {
   EXPECT_NE(text.find("\nletters .................E..H.....\n"), std::string::npos) << text;
 }
 
+// A quote file loaded under another spelling of its name is still the quote's own file.
+TEST(SolveFile, TheFileMayDifferFromTheNameInCase) {
+  SolveRecord r = odd_record();
+  r.file = "/quotes/korvanex.042";
+  auto back = decode_solve(encode_solve(r));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->file, r.file);
+}
+
 struct CorruptCase {
   const char* what;
   std::string from, to;  // replaced in a good file; `from` empty: `to` is the whole file
@@ -253,6 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{"a name too long", "KORVANEX.042", "KORVANEX.0421", 2},
                       CorruptCase{"a name with a path", "KORVANEX.042\"", "../OUTSIDE.Q\"", 2},
                       CorruptCase{"a relative file", "\"/somewhere", "\"somewhere", 3},
+                      CorruptCase{"a file of another name", "/KORVANEX.042\"", "/.profile\"", 3},
+                      CorruptCase{"a file named by a folder", "/KORVANEX.042\"", "/KORVANEX.042/\"", 3},
                       CorruptCase{"a capital twice", "....E", "....H", 12},
                       CorruptCase{"a small letter assigned", "....E", "....e", 12},
                       CorruptCase{"a cursor that is no letter", "cursor r", "cursor 1", 13},
