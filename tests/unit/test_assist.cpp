@@ -576,6 +576,35 @@ TEST_F(AssistTest, WholeRunThenResume) {
   EXPECT_EQ(shown, "uryyO");
 }
 
+// A quote loaded from another folder keeps a solve that /R takes up, and F7 then writes back
+// to that quote's file.
+TEST_F(AssistTest, AQuoteFromAnotherFolderResumesAndSavesBack) {
+  open_screens();
+  set_quote(0, "uryyb");
+  console.push({kF7, kEnter});
+  solve();
+  fs::create_directory("sub");
+  fs::rename("KORVANEX.001", "sub/A");
+  auto run = [&](std::vector<std::string> args) {
+    reset_program_state();
+    kit::reset();
+    pc::attach(console);
+    assist_mode = false;
+    return run_program(std::move(args));
+  };
+  console.push(kHome);
+  console.push_text("o");  // b := O
+  console.push(kEsc);
+  ASSERT_EQ(run({"/A", "/Q=sub/A"}), 0);
+  std::string shown;
+  console.on_key_wait = [&](const pc::ScreenMemory&) { shown = line(1).substr(0, 5); };
+  console.push({kF7, kEnter, kEsc});
+  ASSERT_EQ(run({"/R"}), 0) << console.stderr_text();
+  EXPECT_EQ(shown, "uryyO");
+  EXPECT_FALSE(fs::exists("KORVANEX.001")) << "F7 made a new file";
+  EXPECT_EQ(read_file("sub/A").substr(kDescLength + 1, 6), " uryyb");
+}
+
 // Two quotes in one run each keep their solve; --solves lists them newest first, /R=N resumes
 // either, --forget N deletes one, and a quote typed again comes back as it was left.
 TEST_F(AssistTest, SolvesKeptPerQuote) {
