@@ -12,6 +12,7 @@ struct ShownRow {
   bool known = false;
   char text[kRowSize] = {};
   std::bitset<kRowSize> marked;
+  int highlight = 0;  // the attribute of the marked cells
 };
 ShownRow g_shown[kQuoteLines];
 
@@ -21,12 +22,15 @@ int terminate_and_measure(int row) {
   return static_cast<int>(std::strlen(quote[row]));
 }
 
+int highlight_attribute() { return wns_mtflg == 7 ? kHighlightMono : kHighlightColour; }
+
 void remember(int row, int length, const std::bitset<kRowSize>& marked) {
   ShownRow& s = g_shown[row];
   s.known = true;
   std::memcpy(s.text, quote[row], kRowSize);
   std::memset(s.text + length, 0, static_cast<std::size_t>(kRowSize - length));
   s.marked = marked;
+  s.highlight = highlight_attribute();
 }
 
 std::bitset<kRowSize> marks_of(int row, int length, int letter) {
@@ -40,21 +44,45 @@ std::bitset<kRowSize> marks_of(int row, int length, int letter) {
   return marked;
 }
 
-// The row drawn in runs of cells of one attribute.
-void draw_marked(int row, int length, const std::bitset<kRowSize>& marked) {
-  const int highlight = wns_mtflg == 7 ? kHighlightMono : kHighlightColour;
+// The cells of a row in `todo` drawn in runs of one attribute; the cells between runs are left
+// as they are.
+void draw_marked(int row, int length, const std::bitset<kRowSize>& marked,
+                 const std::bitset<kRowSize>& todo) {
+  const int highlight = highlight_attribute();
   const char* text = quote[row];
-  wn_locate(quote_wn, row + 1, 0);
+  int at = -1;  // where the output position stands after the last run
   for (int start = 0; start < length;) {
+    if (!todo.test(static_cast<std::size_t>(start))) {
+      ++start;
+      continue;
+    }
     const bool mark = marked.test(static_cast<std::size_t>(start));
     int end = start + 1;
-    while (end < length && marked.test(static_cast<std::size_t>(end)) == mark) ++end;
+    while (end < length && todo.test(static_cast<std::size_t>(end)) &&
+           marked.test(static_cast<std::size_t>(end)) == mark)
+      ++end;
+    if (at != start) wn_locate(quote_wn, row + 1, start);
     if (mark)
       wn_glyphsa(quote_wn, text + start, end - start, highlight);
     else
       wn_glyphs(quote_wn, text + start, end - start);
-    start = end;
+    start = at = end;
   }
+}
+
+// The cells of a row that look different from what the row shows: all of them when that is not
+// known.
+std::bitset<kRowSize> changed_cells(int row, int length, const std::bitset<kRowSize>& marked) {
+  const ShownRow& s = g_shown[row];
+  std::bitset<kRowSize> todo;
+  if (!s.known || s.highlight != highlight_attribute()) {
+    for (int k = 0; k < length; ++k) todo.set(static_cast<std::size_t>(k));
+    return todo;
+  }
+  todo = s.marked ^ marked;
+  for (int k = 0; k < length; ++k)
+    if (s.text[k] != quote[row][k]) todo.set(static_cast<std::size_t>(k));
+  return todo;
 }
 
 }  // namespace
@@ -85,7 +113,7 @@ void show_quote(int highlight) {
     const std::bitset<kRowSize> marked = marks_of(r, length, highlight);
     const ShownRow& s = g_shown[r];
     if (s.known && s.marked == marked && std::strncmp(s.text, quote[r], kRowSize) == 0) continue;
-    draw_marked(r, length, marked);
+    draw_marked(r, length, marked, changed_cells(r, length, marked));
     remember(r, length, marked);
   }
 }
