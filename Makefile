@@ -129,4 +129,36 @@ format-check:
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(WEB_BUILD)
+
+# The web edition: the program compiled to WebAssembly, and its page, as a folder of static files
+# in $(WEB_BUILD)/site. emcc's JavaScript optimiser needs Debian's node modules when the node on
+# PATH is another one.
+WEB_BUILD ?= build-web
+PORT ?= 8080
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+.PHONY: web web-serve web-test bench-web
+web:
+	@./scripts/install-deps web
+	@test -f $(WEB_BUILD)/build.ninja || $(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G Ninja
+	$(WEB_ENV) cmake --build $(WEB_BUILD)
+
+web-serve: web
+	@echo "KORVANEX on the web: http://127.0.0.1:$(PORT)/"
+	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
+
+# End-to-end tests in the system's Chromium (playwright-core from the lock file; no browser is
+# downloaded). The terminal program is built too: a saved file is compared with its own.
+web-test:
+	@./scripts/install-deps web-test build
+	$(MAKE) --no-print-directory web all
+	cd tests/web && npm ci --no-audit --no-fund --silent
+	KORVANEX_SITE=$(abspath $(WEB_BUILD)/site) KORVANEX_BINARY=$(abspath $(BUILD)/korvanex) \
+	  node --test --test-concurrency=1 tests/web/
+
+# Speed of the web edition in headless Chromium, against a page that writes the key into one cell.
+bench-web:
+	@./scripts/install-deps web-test
+	$(MAKE) --no-print-directory web
+	cd tests/web && npm ci --no-audit --no-fund --silent
+	KORVANEX_SITE=$(abspath $(WEB_BUILD)/site) node bench/web/bench.js $(BENCH_ARGS)

@@ -54,6 +54,10 @@ struct Puzzle {
   // Row r from a quote file: `n` bytes (at most 69) over its start and a terminator after them.
   // Capitals are cipher letters there, as the editor stores a typed capital.
   void take_row(int r, const char* bytes, std::size_t n);
+  // Stores `c` in column `col` of row r. A column at or past the row's end makes the row reach
+  // it first, the zero bytes before it becoming spaces; returns whether the end moved, since
+  // bytes that lay past it are then part of the row.
+  bool store(int r, int col, char c);
   // After a load: each row's length its last non-space column, a row without one keeping its own.
   void recompute_lengths();
 

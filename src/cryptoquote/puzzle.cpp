@@ -42,6 +42,13 @@ void Puzzle::take_row(int r, const char* bytes, std::size_t n) {
   quote[r][n] = '\0';
 }
 
+bool Puzzle::store(int r, int col, char c) {
+  const bool reached = col >= row_end(r);
+  for (int end = row_end(r); end < col; end = row_end(r)) quote[r][end] = ' ';
+  quote[r][col] = c;
+  return reached;
+}
+
 void Puzzle::recompute_lengths() {
   for (int r = 0; r < kRows; ++r) {
     for (int k = kRowTerminator - 1; k >= 1; --k) {

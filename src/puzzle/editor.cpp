@@ -46,12 +46,20 @@ void backward(Cursor& c, int step) {
   }
 }
 
+// Stores a byte in the buffer and shows it. A row from a short or odd quote file ends early, at
+// a zero byte; a byte stored at or past that end extends the row, which is then drawn whole.
+void store(int row, int col, char ch) {
+  if (the_puzzle.store(row, col, ch))
+    draw_quote_row(row);
+  else
+    draw_quote_cell(row, col);
+}
+
 void type_character(Cursor& c, unsigned char ch) {
   if (ch >= 'A' && ch <= 'Z') ch = static_cast<unsigned char>(ch - 'A' + 'a');
   int row = c.a - 1;
-  quote[row][c.b] = static_cast<char>(ch);
   if (c.b > len[row]) len[row] = c.b;
-  draw_quote_cell(row, c.b);
+  store(row, c.b, static_cast<char>(ch));
   count_abc();
   if (c.b + 1 <= kLastCell) {
     ++c.b;
@@ -130,16 +138,15 @@ int enter_quote() {
 
 int wordwrap(int row) {
   char* line = quote[row];
-  char* next = quote[row + 1];
   int s = kLastCell;
   while (s >= kFirstCell && line[s] != ' ') --s;
   // A line without a space has no word to move: typing goes on at the start of the next line.
   if (s < kFirstCell) return kFirstCell;
   for (int i = s, j = 0; i <= kLastCell; ++i, ++j) {
-    next[j] = line[i];
+    const char moved = line[i];
     line[i] = ' ';
     draw_quote_cell(row, i);
-    draw_quote_cell(row + 1, j);
+    store(row + 1, j, moved);
   }
   if (kLastCell - s > len[row + 1]) len[row + 1] = kLastCell - s;
   return kLastCell + 1 - s;

@@ -185,4 +185,42 @@ TEST_F(EditorTest, LineWithoutSpaceWrapsNothing) {
   EXPECT_EQ(cursor(), std::make_pair(2, 1));
 }
 
+// A row from a short or odd quote file ends at a zero byte before its last column. What is typed
+// at or past that end becomes part of the row: the screen, the tally and the substitution agree.
+struct PastTheEndCase {
+  const char* name;
+  int line;                      // the line read from the file
+  std::string bytes;             // its bytes, a terminator after them
+  int start_line, start_column;  // where typing starts
+  const char* typed;
+  const char* shown;  // `line` from column 1 afterwards
+  int counted;        // letters tallied in the whole quote
+};
+
+std::ostream& operator<<(std::ostream& os, const PastTheEndCase& c) { return os << c.name; }
+
+class EditorPastTheEndTest : public EditorTest,
+                             public ::testing::WithParamInterface<PastTheEndCase> {};
+
+TEST_P(EditorPastTheEndTest, TypedTextIsShownAndCounted) {
+  const PastTheEndCase& c = GetParam();
+  the_puzzle.take_row(c.line - 1, c.bytes.data(), c.bytes.size());
+  the_puzzle.recompute_lengths();
+  go_to(c.start_line, c.start_column);
+  console.push_text(c.typed);
+  edit();
+  const std::string shown = c.shown;
+  EXPECT_EQ(screen_text(screen_row(c.line), screen_col(1), static_cast<int>(shown.size())), shown);
+  EXPECT_EQ(count_abc(), c.counted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EditorPastTheEndTest,
+    ::testing::Values(PastTheEndCase{"AfterAShortRow", 1, " ab", 1, 6, "x", "ab   x", 3},
+                      PastTheEndCase{"OverAZeroByte", 1, std::string(" ab\0cd", 6), 1, 3, "k",
+                                     "abkcd", 5},
+                      PastTheEndCase{"WrappedOverAZeroByte", 2, std::string(" ab\0cd", 6), 1, 61,
+                                     "wxyz", "wxyzd", 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

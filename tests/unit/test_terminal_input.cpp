@@ -120,11 +120,14 @@ class ConsoleChild {
     if (master_ >= 0) close(master_);
     master_ = -1;
   }
-  // The child's exit code; -1 when it did not exit.
+  // The child's exit code; -1 when it did not exit. Once it has, output() holds all it wrote.
   int wait() {
     int status = 0;
     const pid_t waited = waitpid(pid_, &status, 0);
     pid_ = -1;
+    // Its last bytes may still be on their way through the terminal: with the child gone nothing
+    // holds the far end open, so the drain reads them and stops at the end.
+    if (waited > 0 && drain_.joinable()) drain_.join();
     return waited > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 

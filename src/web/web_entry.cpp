@@ -1,0 +1,51 @@
+// The page's entry: the program on the web console, its end reported to the page. The page
+// passes the DOS arguments its address asked for; the self-check has no program file to read
+// here, so no path is set and it is skipped.
+#include <emscripten.h>
+
+#include <exception>
+#include <new>
+#include <string>
+
+#include "console/cp437.h"
+#include "pc/pc.h"
+#include "shell/shell.h"
+#include "web/web_console.h"
+
+EM_JS(void, web_ended, (int status), { Module.page.ended(status); });
+EM_JS(void, web_failed, (const char* what), { Module.page.failed(UTF8ToString(what)); });
+
+int main(int argc, char* argv[]) {
+  static web::WebConsole console;
+  pc::attach(console);
+  try {
+    korvanex_main(argc, argv);
+  } catch (const pc::ProgramExit& exit) {
+    web_ended(exit.status);
+    return exit.status;
+  } catch (const std::bad_alloc&) {
+    web_failed("out of memory");
+  } catch (const std::exception& e) {
+    web_failed(e.what());
+  } catch (...) {
+    web_failed("an unexpected failure");
+  }
+  return 1;
+}
+
+// The quote files of the working directory as --list prints them into a pipe: name, a tab,
+// the description or why the file does not load. For the page's file list.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* korvanex_list_quote_files() {
+  static std::string listing;
+  char program[] = "korvanex";
+  char list[] = "--list";
+  char* argv[] = {program, list, nullptr};
+  auto outcome = unix_options(2, argv, false);
+  listing = outcome && outcome->status == 0 ? outcome->out : std::string();
+  return listing.c_str();
+}
+
+// The glyph of a code page 437 byte, as the terminal shows it; the page draws its screen with it.
+extern "C" EMSCRIPTEN_KEEPALIVE int korvanex_cp437_glyph(int byte) {
+  return static_cast<int>(console::cp437_to_unicode(static_cast<std::uint8_t>(byte)));
+}
