@@ -8,6 +8,8 @@ endif
 ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
+# The package's maintainer address: the project has none yet, so the default is a placeholder.
+MAINTAINER ?= no-address-yet@example.invalid
 
 .PHONY: all configure configure-tests run test clean format format-check sanitize install \
   uninstall deb deb-test
@@ -16,11 +18,14 @@ DESTDIR ?=
 all: configure
 	cmake --build $(BUILD) --target korvanex
 
+# A new build directory takes the hardening flags that Debian's packages are built with.
 configure:
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja -DKORVANEX_TESTS=OFF $(CMAKE_FLAGS)
+	@test -f $(BUILD)/build.ninja || { eval "$$(./scripts/build-flags)" && \
+	  cmake -S . -B $(BUILD) -G Ninja -DKORVANEX_TESTS=OFF $(CMAKE_FLAGS); }
 
 configure-tests:
 	@if [ ! -f $(BUILD)/build.ninja ]; then \
+	  eval "$$(./scripts/build-flags)" && \
 	  cmake -S . -B $(BUILD) -G Ninja -DKORVANEX_TESTS=ON $(CMAKE_FLAGS); \
 	elif ! grep -q '^KORVANEX_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt; then \
 	  cmake -S . -B $(BUILD) -DKORVANEX_TESTS=ON; \
@@ -38,16 +43,19 @@ test:
 	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure -j2 -LE package
 
-# The Debian package build/korvanex_VERSION_ARCH.deb.
+# The Debian package, built by dpkg-buildpackage from a copy of the tree: build/deb/*.deb.
 deb:
 	@./scripts/install-deps package
-	$(MAKE) --no-print-directory all
-	cmake --build $(BUILD) --target deb
+	./scripts/package-deb $(BUILD)/deb $(MAINTAINER)
 
-# The package checked: its contents, lintian, desktop-file-validate, and the packaged program run.
+# The package built a second time in another directory, to compare, then checked: lintian,
+# appstreamcli, desktop-file-validate, both builds identical, and the package installed, run and
+# purged (with sudo unless root).
 deb-test:
 	@./scripts/install-deps test check
-	$(MAKE) --no-print-directory deb configure-tests
+	$(MAKE) --no-print-directory deb
+	./scripts/package-deb $(BUILD)/deb-again $(MAINTAINER)
+	$(MAKE) --no-print-directory configure-tests
 	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure -L package
 
@@ -112,10 +120,9 @@ bench:
 	./$(BUILD)/bench/bench_driver --korvanex $(BUILD)/korvanex \
 	  --reference $(BUILD)/bench/reference $(BENCH_ARGS)
 
-# The binary is installed as built, never stripped: its self-check covers every byte.
+# The binary and the manual page, by the build's install rules (DESTDIR honoured).
 install: all
-	install -D -m 0755 $(BUILD)/korvanex $(DESTDIR)$(PREFIX)/bin/korvanex
-	install -D -m 0644 $(BUILD)/korvanex.6 $(DESTDIR)$(PREFIX)/share/man/man6/korvanex.6
+	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
 
 uninstall:
 	rm -f $(DESTDIR)$(PREFIX)/bin/korvanex $(DESTDIR)$(PREFIX)/share/man/man6/korvanex.6

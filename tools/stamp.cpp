@@ -1,5 +1,6 @@
-// Post-link step: writes the CRC-32 of the finished executable into its stamp field, so that the
-// program's self-check can tell whether its file has been altered. Fails the build on any error.
+// Post-link step, before any stripping: writes the CRC-32 of what the loader maps from the finished
+// executable into its stamp field, so that the program's self-check can tell whether its file has
+// been altered. Fails the build on any error.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -24,16 +25,15 @@ int main(int argc, char** argv) {
   auto image = checksum::read_file(path);
   if (!image) return fail(path, "cannot read the file");
   const auto marker = checksum::stamp_marker();
-  auto field = checksum::find_stamp(*image, marker);
-  if (!field) return fail(path, "no single stamp field in the file");
+  auto crc_offset = checksum::program_stamp(*image, marker);
+  if (!crc_offset) return fail(path, "not an ELF file with a single stamp field");
   if (!checksum::stamp_image(*image, marker)) return fail(path, "cannot stamp the file");
 
   // Only the CRC bytes change: write them in place.
-  const std::size_t crc_offset = *field + checksum::kMarkerSize;
   std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
   if (!out) return fail(path, "cannot open the file for writing");
-  out.seekp(static_cast<std::streamoff>(crc_offset));
-  out.write(reinterpret_cast<const char*>(image->data() + crc_offset), checksum::kCrcSize);
+  out.seekp(static_cast<std::streamoff>(*crc_offset));
+  out.write(reinterpret_cast<const char*>(image->data() + *crc_offset), checksum::kCrcSize);
   out.close();
   if (!out) return fail(path, "cannot write the stamp");
 

@@ -1,5 +1,7 @@
-// The self-check of the program's own file. The build stamps a CRC-32 of the finished executable
-// into the one stamp field it holds; at start the program recomputes it over its file.
+// The self-check of the program's own file. The build stamps a CRC-32 of what the loader maps
+// from the finished executable into the one stamp field it holds; at start the program
+// recomputes it over its file. Symbol tables, debug sections and the section table lie outside
+// the sum, so stripping the file keeps it passing.
 #pragma once
 
 #include <cstddef>
@@ -29,21 +31,28 @@ std::uint32_t crc32(std::span<const std::uint8_t> data, std::uint32_t crc = 0);
 std::optional<std::size_t> find_stamp(std::span<const std::uint8_t> image,
                                       std::span<const std::uint8_t> marker);
 
-// CRC-32 of the whole image with the 4 bytes at crc_offset taken as zero.
-std::uint32_t image_checksum(std::span<const std::uint8_t> image, std::size_t crc_offset);
+// Offset of the CRC in an ELF image: its stamp field found exactly once, whole, within the
+// writable loadable segments. Nothing for an image that is not ELF or holds no single field.
+std::optional<std::size_t> program_stamp(std::span<const std::uint8_t> image,
+                                         std::span<const std::uint8_t> marker);
 
-// Writes the checksum into the image's stamp field; false when the field is not found once.
+// CRC-32 of the mapped ranges of an ELF image in file order, with the file header's section
+// table fields and the 4 bytes at crc_offset taken as zero; nothing for an image that is not ELF.
+std::optional<std::uint32_t> program_checksum(std::span<const std::uint8_t> image,
+                                              std::size_t crc_offset);
+
+// Writes the checksum into an ELF image's stamp field; false when there is no single field.
 bool stamp_image(std::span<std::uint8_t> image, std::span<const std::uint8_t> marker);
 
-// Whether the image holds exactly one stamp field whose CRC matches the image.
+// Whether the ELF image holds exactly one stamp field whose CRC matches the image.
 bool image_intact(std::span<const std::uint8_t> image, std::span<const std::uint8_t> marker);
 
 // The whole file, or nothing when it cannot be read (then `reason`, if given, says why).
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& path,
                                                    std::string* reason = nullptr);
 
-// What the self-check finds in a file: the image the build stamped, another one, or nothing it
-// could read (`reason` says why).
+// What the self-check finds in a file, which it maps rather than reads: the image the build
+// stamped, another one, or nothing it could read (`reason` says why).
 struct FileCheck {
   enum Result { kIntact, kAltered, kUnreadable } result;
   std::string reason;

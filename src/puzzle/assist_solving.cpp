@@ -4,7 +4,9 @@
 // solve kept for /R.
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <utility>
 
 #include "puzzle/assist.h"
 #include "puzzle/quote_view.h"
@@ -71,6 +73,7 @@ class AssistMode final : public SolvingAid {
   // assign; '/' and any other key is that key.
   int next_key(int& current) override {
     for (bool slash = false;;) {
+      if (slash) hold_notice();  // the letter after / may be long in coming
       const pc::Input input = kit::read_input();
       if (input.kind == pc::Input::Kind::kMouse && mouse(input.mouse, current)) return kActed;
       if (!input.is_key()) continue;
@@ -92,11 +95,9 @@ class AssistMode final : public SolvingAid {
       save_solve_when_waiting(current);
       return;
     }
-    // The notice stays its time, or until the next key comes: one wait for either.
     pc::present();
     save_solve_when_waiting(current);
-    if (!kit::input_waiting()) pc::wait_for_tick(notice_end_, true);
-    if (pc::tick_count() >= notice_end_) end_notice();
+    hold_notice();
   }
 
   bool key(int key, int& current) override {
@@ -167,7 +168,8 @@ class AssistMode final : public SolvingAid {
   }
 
   // The letters of cipher letters that still occur come back, and the history goes on; a cipher
-  // letter the quote no longer holds loses its letter, in the history too.
+  // letter the quote no longer holds loses its letter, in the history too, where a step that
+  // then changes nothing goes, so that every Backspace still undoes something.
   void edited(const Assignments& before) override {
     notice_ = false;  // the screen's hint line is written afresh
     auto keep_occurring = [](Assignments a) {
@@ -175,8 +177,15 @@ class AssistMode final : public SolvingAid {
         if (abcs[l] == 0) a[l] = ' ';
       return a;
     };
-    for (Assignments& step : the_puzzle.history) step = keep_occurring(step);
-    the_puzzle.set_assignments(keep_occurring(before));
+    const Assignments now = keep_occurring(before);
+    std::deque<Assignments> kept;
+    for (const Assignments& step : the_puzzle.history) {
+      const Assignments a = keep_occurring(step);
+      if (kept.empty() || kept.back() != a) kept.push_back(a);
+    }
+    if (!kept.empty() && kept.back() == now) kept.pop_back();
+    the_puzzle.history = std::move(kept);
+    the_puzzle.set_assignments(now);
   }
 
   int highlight(int current) const override { return current; }
@@ -186,6 +195,13 @@ class AssistMode final : public SolvingAid {
  private:
   void go_to(int letter, int& current) const {
     if (abcs[letter] != 0) current = letter;
+  }
+
+  // The notice stays its time, or until the next key comes: one wait for either.
+  void hold_notice() {
+    if (!notice_) return;
+    if (!kit::input_waiting()) pc::wait_for_tick(notice_end_, true);
+    if (pc::tick_count() >= notice_end_) end_notice();
   }
 
   void end_notice() {

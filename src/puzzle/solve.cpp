@@ -119,7 +119,9 @@ int solve_quote() {
       case bios::kF7:
         if (aid.save()) break;
         clear_all();
-        show(aid);  // the quote as it is saved, above the description window
+        // The quote as it is saved, above the description window; the strip keeps its letters
+        // until the save is over.
+        show_quote(aid.highlight(current));
         aid.covering(true);
         save_quote();
         aid.covering(false);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/terminal_console.h"
+#include "hw/program_file.h"
 #include "pc/pc.h"
 #include "shell/shell.h"
 
@@ -32,7 +33,8 @@ int finish(const OptionOutcome& outcome) {
 
 int main(int argc, char* argv[]) {
   if (auto outcome = unix_options(argc, argv, isatty(STDOUT_FILENO) == 1)) return finish(*outcome);
-  pc::set_program_path("/proc/self/exe");
+  pc::set_program_path(running_program_file());
+  if (started_from_menu(argc, argv)) enter_menu_work_directory();
   std::string error;
   auto terminal = console::TerminalConsole::open(error);
   if (!terminal) {

@@ -1,6 +1,7 @@
 // Options of the Unix kind: --help, --version and --list, handled before the terminal is opened,
-// so they work in a pipe. Every other argument keeps its DOS meaning, except that an argument
-// beginning with "--" is refused rather than silently ignored.
+// so they work in a pipe, and --from-menu, which only changes the working directory. Every other
+// argument keeps its DOS meaning, except that an argument beginning with "--" is refused rather
+// than silently ignored.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr int kUsageError = 64;  // EX_USAGE
+// Starts the program, like a DOS argument, which it is not.
+constexpr std::string_view kFromMenu = "--from-menu";
 constexpr int kCannotList = 1;
 
 // A row of a table in the help text; a line feed in `right` continues it on the next line.
@@ -41,13 +44,24 @@ constexpr Line kArguments[] = {
 };
 constexpr Line kOptions[] = {
     {"-h, --help", "show this text and exit"},
-    {"-V, --version", "show the version and exit"},
+    {"-V, --version", "show the version and licence and exit"},
     {"    --list", "list the quote files in the current directory and exit"},
     {"    --solves",
      "list the solves the assist mode keeps, newest first: number,\n"
      "quote file, description, letters assigned/used, last change"},
     {"    --forget N", "delete solve number N of --solves and exit"},
+    {"    --from-menu",
+     "work in $XDG_DATA_HOME/korvanex (made if missing) instead of\n"
+     "the current directory; the desktop menu's entry starts it so"},
 };
+
+constexpr std::string_view kVersionText =
+    "korvanex " KORVANEX_VERSION
+    "\n"
+    "Copyright (c) 2026 The KORVANEX authors\n"
+    "License: MIT <https://opensource.org/license/mit>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr std::string_view kHelpHead =
     "       korvanex --help | --version | --list | --solves | --forget N\n"
@@ -211,15 +225,19 @@ OptionOutcome forget_solve(int argc, char* const argv[], int at) {
 
 }  // namespace
 
+bool started_from_menu(int argc, char* const argv[]) {
+  return std::any_of(argv + 1, argv + argc, [](const char* arg) { return arg == kFromMenu; });
+}
+
 std::optional<OptionOutcome> unix_options(int argc, char* const argv[], bool to_terminal) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") return OptionOutcome{0, help_text(), ""};
-    if (arg == "--version" || arg == "-V")
-      return OptionOutcome{0, "korvanex " KORVANEX_VERSION "\n", ""};
+    if (arg == "--version" || arg == "-V") return OptionOutcome{0, std::string(kVersionText), ""};
     if (arg == "--list") return quote_list(to_terminal);
     if (arg == "--solves") return solve_list(to_terminal);
     if (arg == "--forget") return forget_solve(argc, argv, i);
+    if (arg == kFromMenu) continue;
     if (arg.starts_with("--"))
       return OptionOutcome{kUsageError, "",
                            "korvanex: unknown option '" + std::string(arg) +

@@ -18,10 +18,19 @@ struct OptionOutcome {
   std::string out;  // for standard output
   std::string err;  // for standard error
 };
-// --help and -h, --version and -V, --list; any other argument that begins with "--" is refused.
-// The first such argument decides; nothing when there is none, and the program starts. The
-// listing aligns its columns when standard output is a terminal.
+// --help and -h, --version and -V, --list; any other argument that begins with "--" is refused,
+// except --from-menu. The first such argument decides; nothing when there is none, and the
+// program starts. The listing aligns its columns when standard output is a terminal.
 std::optional<OptionOutcome> unix_options(int argc, char* const argv[], bool to_terminal);
+
+// Whether --from-menu is among the arguments: the desktop entry started the program.
+bool started_from_menu(int argc, char* const argv[]);
+
+// The directory a start from the desktop menu works in: $XDG_DATA_HOME/korvanex (an absolute
+// XDG_DATA_HOME, else ~/.local/share). Made if missing and entered; false, and the current
+// directory kept, when that fails.
+std::string menu_work_directory();
+bool enter_menu_work_directory();
 
 // --- Pop-up text boxes and the opening splash ------------------------------------------------
 

@@ -1,15 +1,10 @@
 // How the program ends: its exit status, and the terminal put back as it was.
-#include <elf.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <atomic>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <thread>
-#include <vector>
 
 #include "entry_screen.h"
 #include "pty_terminal.h"
@@ -87,57 +82,6 @@ TEST(Exit, RefusesToRunWithoutAUsableTerminal) {
   ExitStatus status = term.wait_exit();
   EXPECT_TRUE(status.exited && status.code == 3) << status;
   EXPECT_EQ(term.output().find('\033'), std::string::npos) << "nothing may be drawn";
-}
-
-// Offset of a byte in the middle of the largest section that is not loaded into memory, so that
-// changing it alters the file without changing what the program does.
-std::size_t unloaded_byte(const std::vector<char>& file) {
-  Elf64_Ehdr header;
-  std::memcpy(&header, file.data(), sizeof header);
-  EXPECT_EQ(header.e_ident[EI_CLASS], ELFCLASS64);
-  std::size_t best = 0, best_size = 0;
-  for (int i = 0; i < header.e_shnum; ++i) {
-    Elf64_Shdr section;
-    std::memcpy(&section, file.data() + header.e_shoff + i * header.e_shentsize, sizeof section);
-    if ((section.sh_flags & SHF_ALLOC) || section.sh_type == SHT_NOBITS) continue;
-    if (section.sh_size > best_size) {
-      best = section.sh_offset + section.sh_size / 2;
-      best_size = section.sh_size;
-    }
-  }
-  EXPECT_GT(best_size, 0u) << "no section outside memory";
-  return best;
-}
-
-TEST(Exit, AlteredProgramFileStopsWithStatus2) {
-  TempDir dir;
-  const auto copy = dir.path() / "korvanex";
-  std::vector<char> file;
-  {
-    std::ifstream in(KORVANEX_BINARY, std::ios::binary);
-    file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  ASSERT_GT(file.size(), sizeof(Elf64_Ehdr));
-
-  // The unchanged copy runs.
-  std::ofstream(copy, std::ios::binary)
-      .write(file.data(), static_cast<std::streamsize>(file.size()));
-  std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
-  {
-    PtyTerminal term(Launch{.binary = copy.string(), .cwd = dir.path()});
-    EXPECT_TRUE(wait_for_entry(term)) << "an unchanged copy must pass\n" << term.screen_text();
-  }
-
-  file[unloaded_byte(file)] ^= 0x20;
-  std::ofstream(copy, std::ios::binary | std::ios::trunc)
-      .write(file.data(), static_cast<std::streamsize>(file.size()));
-  PtyTerminal term(Launch{.binary = copy.string(), .cwd = dir.path()});
-  ExitStatus status = term.wait_exit();
-  EXPECT_TRUE(status.exited && status.code == 2) << status << "\n" << term.output();
-  const std::string& out = term.output();
-  EXPECT_EQ(out.find('\033'), std::string::npos) << "plain text expected: " << out;
-  EXPECT_FALSE(term.row_text(0).starts_with(' ')) << "the message: " << out;
-  EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line expected: " << out;
 }
 
 // Out of memory, here for the largest curses screen the program makes (500 x 1280, about 55 MB)

@@ -105,5 +105,40 @@ TEST(CommandLine, OtherArgumentsKeepTheirMeaning) {
   }
 }
 
+// As the desktop menu starts it: the work directory is the program's own data directory, made
+// if missing, whatever directory the menu started it in.
+TEST(CommandLine, FromTheMenuItWorksInItsDataDirectory) {
+  TempDir dir;
+  struct Case {
+    std::string xdg_data_home;  // empty: unset
+    const char* work;           // where the quote files go, relative to dir
+  };
+  const std::string data = (dir.path() / "data").string();
+  for (const Case& c : {Case{data, "data/korvanex"}, Case{"", "home/.local/share/korvanex"},
+                        Case{"relative/data", "home/.local/share/korvanex"}}) {
+    SCOPED_TRACE(c.work);
+    fs::remove_all(dir.path() / "home");
+    fs::create_directories(dir.path() / "home");
+    PtyTerminal term(Launch{
+        .args = {"--from-menu"},
+        .cwd = dir.path() / "home",
+        .env = {{"HOME", (dir.path() / "home").string()}, {"XDG_DATA_HOME", c.xdg_data_home}}});
+    ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
+    term.key(VTERM_KEY_ESCAPE);
+    EXPECT_TRUE(term.wait_exit().exited);
+    EXPECT_TRUE(fs::is_directory(dir.path() / c.work));
+  }
+
+  // A quote file there is the one /Q= loads.
+  write_quote(dir.path() / "data/korvanex/KORVANEX.001", "d", "in the data dir");
+  PtyTerminal term(Launch{.args = {"--from-menu", "/Q=KORVANEX.001"},
+                          .cwd = dir.path(),
+                          .env = {{"XDG_DATA_HOME", data}}});
+  ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
+  EXPECT_EQ(term.text(6, 8, 15), "in the data dir");
+  term.key(VTERM_KEY_ESCAPE);
+  EXPECT_TRUE(term.wait_exit().exited);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -185,6 +185,21 @@ TEST_F(AssistTest, TheNoticeGoesWhenNoKeyComesInItsTime) {
                                              " E moved from m to w. Backspace undoes it.", plain}));
 }
 
+TEST_F(AssistTest, TheNoticeGoesInItsTimeWhileSlashWaitsForItsLetter) {
+  open_screens();
+  set_quote(0, "mw wm");
+  console.push({'e', kEnd, 'e', kSlash});
+  const std::string plain = " Press ESC to end, HOME to Solve another. ";
+  char at = 0;
+  console.on_key_wait = [&](const pc::ScreenMemory& s) {
+    at = cursor_letter(s);
+    // The letter after / comes only once the hint is back.
+    if (console.keys_left() == 0 && hint_line(s) == plain) console.push({'m', kEsc});
+  };
+  solve_quote();
+  EXPECT_EQ(at, 'm');
+}
+
 TEST_F(AssistTest, ThePlainModeTellsNothing) {
   assist_mode = false;
   open_screens();
@@ -213,6 +228,19 @@ TEST_F(AssistTest, ReEditingKeepsTheLettersOfCipherLettersStillThere) {
   EXPECT_EQ(seen[seen.size() - 2], "X Z|ABCDEFGHIJKLMNOPQRSTUVW Y ") << "b's Y is free again";
   EXPECT_EQ(seen.back(), "X c|ABCDEFGHIJKLMNOPQRSTUVW YZ");
   EXPECT_EQ(slot_shown('b'), ' ');
+}
+
+// The step that gave the vanished b its letter changes nothing any more: no Backspace is spent
+// on it.
+TEST_F(AssistTest, AfterReEditingEveryBackspaceUndoesAChangeStillSeen) {
+  open_screens();
+  set_quote(0, "abc");
+  console.push({'x', kDown, 'y', kDown, 'z'});
+  console.push({kF10, kRight, kSpace, kHome});
+  console.push({kBackspace, kBackspace});
+  solve();
+  EXPECT_EQ(line(1).substr(0, 3), "a c");
+  EXPECT_EQ(history_size(), 0u);
 }
 
 TEST_F(AssistTest, SavingKeepsTheQuoteSolvedOnTheScreen) {

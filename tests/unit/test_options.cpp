@@ -46,6 +46,9 @@ TEST(Options, EachDecidesOrLeavesTheRunToTheProgram) {
            Case{{}, std::nullopt, nullptr, nullptr},
            Case{{"/X", "-v", "-H", "-help", "HELP"}, std::nullopt, nullptr, nullptr},
            Case{{"-Q=NAME"}, std::nullopt, nullptr, nullptr},
+           Case{{"--from-menu", "/M"}, std::nullopt, nullptr, nullptr},
+           Case{{"--from-menu", "--version"}, 0, version.c_str(), ""},
+           Case{{"--from-menu", "--bogus"}, 64, "", nullptr},
        }) {
     std::string shown;
     for (const auto& a : c.args) shown += a + " ";
@@ -68,6 +71,18 @@ TEST(Options, EachDecidesOrLeavesTheRunToTheProgram) {
       EXPECT_EQ(outcome->err, c.err);
     }
   }
+}
+
+// As GNU programs print it: name and version, the copyright line, the licence.
+TEST(Options, VersionNamesTheCopyrightAndTheLicence) {
+  auto outcome = options({"--version"});
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->out, "korvanex " KORVANEX_VERSION
+                          "\n"
+                          "Copyright (c) 2026 The KORVANEX authors\n"
+                          "License: MIT <https://opensource.org/license/mit>\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 TEST(Options, HelpNamesEveryArgumentAndOptionWithinEightyColumns) {

@@ -205,6 +205,25 @@ TEST_F(SolveTest, F3AndF7LeaveNoAssignment) {
   }
 }
 
+// F7 takes back the letters and redraws the quote before the description is asked for; the
+// strip is left alone until the save is over.
+TEST_F(SolveTest, F7AsksForTheDescriptionOverTheQuoteAsTypedAndTheStripAsItWas) {
+  ScratchDir dir;
+  set_quote(0, "ab");
+  console.push_text("x");
+  console.push({kF7, kEnter, kRight});  // Right: a key read after the confirmation's hold
+  std::string line_asked, strip_asked;
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
+    if (screen_text(18, 10, 29) != "Enter Description for quote :") return;
+    line_asked = line(1).substr(0, 2);
+    strip_asked = strip();
+  };
+  solve();
+  EXPECT_EQ(line_asked, "ab");
+  EXPECT_EQ(strip_asked, "ABCDEFGHIJKLMNOPQRSTUVW YZ");
+  EXPECT_EQ(strip_seen, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+}
+
 TEST_F(SolveTest, F10ThenEscComesBackToSolving) {
   set_quote(0, "ab");
   console.push_text("x");
