@@ -43,7 +43,12 @@ inline constexpr const char* kHelpPageTwo[] = {
 
 // The assist mode's keys, shown only when the mode is on.
 inline constexpr const char* kHelpPageAssist[] = {
+#ifdef __EMSCRIPTEN__
+    // The web page takes its options from its address and has no --solves.
+    "\n Assist Mode :  ?a in the page's address    (?r resumes the last solve)\n",
+#else
     "\n Assist Mode :  KORVANEX /A    (/R resumes the last solve, --solves lists)\n",
+#endif
     "\n Keys in use while solving :\n",
     "\n          F2        = Analysis of the cipher text; PGDN: pattern words",
     "\n          F4        = The key: both alphabets, to recover a keyword",

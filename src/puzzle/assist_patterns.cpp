@@ -9,7 +9,12 @@
 namespace {
 
 constexpr std::size_t kFitsShown = 20;  // more than this are only counted
+#ifdef __EMSCRIPTEN__
+// The page ships no dictionary: its pattern words are the patterns alone.
+constexpr const char* kNoList = "The web edition has no word list: the letter patterns only.";
+#else
 constexpr const char* kNoList = "No word list is installed: apt install wamerican gives one.";
+#endif
 
 std::string g_path = words::kDefaultPath;
 std::optional<words::WordList> g_list;

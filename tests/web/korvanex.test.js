@@ -82,7 +82,7 @@ describe('screen', () => {
   });
 
   // Fractional device pixel ratios give cells of unequal widths, where lines would break first.
-  for (const [width, height, scale] of [[1200, 760, 1], [1000, 700, 1.5], [700, 900, 2], [1600, 500, 1.25]]) {
+  for (const [width, height, scale] of [[1200, 760, 1], [1000, 700, 1.5], [700, 900, 2], [1600, 500, 1.25], [390, 800, 3]]) {
     test(`at ${width} x ${height}, ${scale} device pixels a pixel: aspect kept, sharp, lines joined`, async () => {
       await withPage('', async (page) => {
         await entryReady(page);
@@ -109,11 +109,18 @@ describe('screen', () => {
             for (let x = 0; x < side.width && !hit; x++) hit = isLine(side.data, (y * side.width + x) * 4);
             if (!hit) gaps.push(`column 6 at y ${y + cellY(5)}`);
           }
-          return { aspect: box.width / box.height, pixels: canvas.width / box.width, gaps: gaps.slice(0, 5), right: box.right };
+          const frame = document.getElementById('screen-frame').getBoundingClientRect();
+          const aside = document.querySelector('aside').getBoundingClientRect();
+          const besideAside = aside.top < frame.bottom;
+          return { aspect: box.width / box.height, pixels: canvas.width / box.width, gaps: gaps.slice(0, 5),
+            right: frame.right, overlap: besideAside ? frame.right - aside.left : 0,
+            scrolls: document.documentElement.scrollWidth > window.innerWidth };
         });
         assert.ok(Math.abs(geometry.aspect - 720 / 400) < 0.01, `aspect ${geometry.aspect}`);
         assert.ok(Math.abs(geometry.pixels - scale) < 0.01, `${geometry.pixels} canvas pixels a CSS pixel`);
-        assert.ok(geometry.right <= width, 'the screen fits the window');
+        assert.ok(geometry.right <= width, 'the screen and its border fit the window');
+        assert.ok(geometry.overlap <= 0, `the screen's border covers the panel beside it by ${geometry.overlap} pixels`);
+        assert.equal(geometry.scrolls, false, 'no sideways scrolling');
         assert.deepEqual(geometry.gaps, []);
       }, { viewport: { width, height }, deviceScaleFactor: scale });
     });
@@ -312,10 +319,13 @@ describe('files', () => {
       const bytes = fs.readFileSync(await download.path());
       assert.equal(bytes.length, 611);
       assert.deepEqual(bytes, terminalSave('xli uymgo', 'In the browser'));
-      // Deleted after a confirmation; a refused one keeps the file.
+      // Deleted after a confirmation; a refused one keeps the file. The panel's buttons leave the
+      // keys with the program.
       page.once('dialog', (d) => d.dismiss());
       await item.locator('.delete').click();
       assert.equal(await page.locator('#files li[data-name="KORVANEX.001"]').count(), 1);
+      await page.keyboard.type('zy');
+      await h.waitForScreen(page, (t) => t.split('\n')[6].slice(8, 10) === 'zy', 'the letters typed after the buttons');
       page.once('dialog', (d) => d.accept());
       await item.locator('.delete').click();
       await page.waitForSelector('#files li.empty');
@@ -367,20 +377,46 @@ describe('files', () => {
     });
   });
 
-  test('a quote file from the computer is stored and loaded as /Q= loads it', async () => {
+  // A name the panel would not list (a browser's second download of KORVANEX.001 comes as
+  // "KORVANEX (1).001") is stored under the first free number, so that it is listed and deletable.
+  for (const [uploaded, stored] of [['KORVANEX.007', 'KORVANEX.007'], ['KORVANEX (1).001', 'KORVANEX.001']]) {
+    test(`a quote file from the computer, ${uploaded}, is stored as ${stored} and loaded as /Q= loads it`, async () => {
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'korvanex-web-'));
+      const file = path.join(dir, uploaded);
+      const description = 'Uploaded'.padEnd(58) + '\x1a';
+      fs.writeFileSync(file, Buffer.concat([Buffer.from(description, 'latin1'),
+        Buffer.from((' uryyb jbeyq'.padEnd(69)) + ' '.repeat(69 * 7), 'latin1')]));
+      try {
+        await withPage('?a', async (page) => {
+          await entryReady(page);
+          await page.setInputFiles('#upload', file);
+          await page.waitForURL(new RegExp(`\\?a&q=${stored.replace('.', '\\.')}$`));
+          await page.waitForFunction(() => window.korvanexPage.page.presents > 0);
+          await h.waitForText(page, 'uryyb jbeyq');
+          await page.locator(`#files li[data-name="${stored}"]`).waitFor();
+        });
+      } finally {
+        fs.rmSync(dir, { recursive: true, force: true });
+      }
+    });
+  }
+
+  test('an uploaded file that is no quote file: the loader says why, the panel lists it to delete', async () => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'korvanex-web-'));
-    const file = path.join(dir, 'KORVANEX.007');
-    const description = 'Uploaded'.padEnd(58) + '\x1a';
-    fs.writeFileSync(file, Buffer.concat([Buffer.from(description, 'latin1'),
-      Buffer.from((' uryyb jbeyq'.padEnd(69)) + ' '.repeat(69 * 7), 'latin1')]));
+    const file = path.join(dir, 'notes.txt');
+    fs.writeFileSync(file, 'hello');
     try {
-      await withPage('?a', async (page) => {
+      await withPage('', async (page) => {
         await entryReady(page);
         await page.setInputFiles('#upload', file);
-        await page.waitForURL(/\?a&q=KORVANEX\.007$/);
-        await page.waitForFunction(() => window.korvanexPage.page.presents > 0);
-        await h.waitForText(page, 'uryyb jbeyq');
-        await page.locator('#files li[data-name="KORVANEX.007"]').waitFor();
+        await page.waitForURL(/\?q=KORVANEX\.001$/);
+        await page.locator('#end').waitFor();
+        assert.match(await page.textContent('#output'), /not a quote file/);
+        const item = page.locator('#files li[data-name="KORVANEX.001"]');
+        await item.waitFor();
+        page.once('dialog', (d) => d.accept());
+        await item.locator('.delete').click();
+        await page.locator('#files .empty').waitFor();
       });
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
@@ -430,6 +466,27 @@ describe('options and the end', () => {
     });
   });
 
+  test('?a: help page three and the pattern words speak of the page, not a command line', async () => {
+    await withPage('?a', async (page) => {
+      await toSolving(page, 'uryyb jbeyq');
+      await page.keyboard.press('F1');
+      await h.waitForText(page, 'Command Line :');
+      await page.keyboard.press('PageDown');
+      await page.keyboard.press('PageDown');
+      const help = await h.waitForText(page, 'Assist Mode :');
+      assert.match(help, /\?a in the page's address {4}\(\?r resumes the last solve\)/);
+      assert.doesNotMatch(help, /--solves|\/A|\/R/);
+      await page.keyboard.press('Escape');
+      await h.waitForText(page, SOLVING);
+      await page.keyboard.press('F2');
+      await h.waitForText(page, 'Analysis of the cipher text');
+      await page.keyboard.press('PageDown');
+      const patterns = await h.waitForText(page, 'uryyb');
+      assert.match(patterns, /The web edition has no word list: the letter patterns only\./);
+      assert.doesNotMatch(patterns, /apt install/);
+    });
+  });
+
   test('?help: the opening titles, then the help screen (Ctrl+A moves on)', async () => {
     await withPage('?help', async (page) => {
       await h.waitForText(page, 'Presenting');
@@ -471,6 +528,21 @@ describe('options and the end', () => {
       assert.equal(await page.isChecked('#settings input[name=m]'), true);
       assert.equal(await h.textAt(page, 3, 0, 80), ' '.repeat(80));
     });
+  });
+
+  test('opened from the disk, the page says it must be served rather than stay blank', async () => {
+    const context = await browser.newContext();
+    try {
+      const page = await context.newPage();
+      await page.goto('file://' + path.join(h.site(), 'index.html'));
+      await page.waitForSelector('#end:not([hidden])');
+      assert.match(await page.textContent('#end-title'), /does not run from a file/);
+      assert.match(await page.textContent('#end-detail'), /web server/);
+      const box = await page.locator('#screen').boundingBox();
+      assert.ok(Math.abs(box.width / box.height - 720 / 400) < 0.01, 'the message on the screen\'s place');
+    } finally {
+      await context.close();
+    }
   });
 
   test('a failure shows a message, not a blank page', async () => {

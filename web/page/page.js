@@ -57,16 +57,27 @@
   // --- Screen ----------------------------------------------------------------------------------
   const frame = $('screen-frame');
   let screen = null;
+  // Before the program starts, the empty canvas takes the size too, so that a message shown
+  // then stands on the screen's place.
   function fit() {
-    if (!screen) return;
     const box = $('screen-area').getBoundingClientRect();
+    // The frame's border (its padding) goes round the canvas, inside the area.
+    const style = getComputedStyle(frame);
+    const padX = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+    const padY = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
     const aspect = 720 / 400;  // the VGA text mode's pixels, square
-    let width = box.width;
+    let width = box.width - padX;
     let height = width / aspect;
-    const maxHeight = Math.max(200, window.innerHeight - $('screen-area').offsetTop - 90);
+    const maxHeight = Math.max(200, window.innerHeight - $('screen-area').offsetTop - padY - 90);
     if (height > maxHeight) { height = maxHeight; width = height * aspect; }
-    screen.resize(Math.floor(width), Math.floor(height));
+    if (screen) {
+      screen.resize(Math.floor(width), Math.floor(height));
+    } else {
+      $('screen').style.width = Math.floor(width) + 'px';
+      $('screen').style.height = Math.floor(height) + 'px';
+    }
   }
+  fit();
   window.addEventListener('resize', fit);
   if (window.matchMedia) {
     // A change of zoom changes the device pixel ratio: the canvas is made anew for it.
@@ -113,11 +124,22 @@
     const listing = window.Module.UTF8ToString(window.Module._korvanex_list_quote_files());
     window.KorvanexStorage.renderFileList($('files'), listing, storage, { onDelete: () => refreshFiles() });
   }
+  // The panel lists and deletes numbered quote files only (as F7 names them), so a file of any
+  // other name (a browser's "KORVANEX (1).001" from a second download) takes the first free number.
+  function storedName(uploaded) {
+    if (/^KORVANEX\.\d{3}$/i.test(uploaded)) return uploaded;
+    const taken = new Set(storage.names().map((n) => n.toUpperCase()));
+    for (let n = 1; n <= 999; n++) {
+      const name = 'KORVANEX.' + String(n).padStart(3, '0');
+      if (!taken.has(name)) return name;
+    }
+    return 'KORVANEX.999';
+  }
   $('upload').addEventListener('change', async (e) => {
     const file = e.target.files[0];
     e.target.value = '';
     if (!file) return;
-    const name = file.name.replace(/[\/\\]/g, '_');
+    const name = storedName(file.name);
     if (storage.exists(name) && !window.confirm(`Replace the stored ${name} with the one from your computer?`)) return;
     try {
       storage.write(name, new Uint8Array(await file.arrayBuffer()));
@@ -236,6 +258,17 @@
     },
     failed: fail,
   };
+
+  // A page opened from the disk may not fetch the program beside it (Chromium refuses it without
+  // a word that the page could catch): say so rather than stay blank.
+  if (location.protocol === 'file:') {
+    failed = true;
+    showEnd('KORVANEX does not run from a file opened on the disk.',
+      'The browser will not load the program beside the page there. Serve the folder from a web ' +
+      'server (make web-serve, or any static web host) and open its address.');
+    window.Module = { noInitialRun: true, printErr: () => {} };
+    return;
+  }
 
   window.Module = {
     arguments: argumentsFor(params),

@@ -72,6 +72,7 @@ class Storage {
   }
 
   path(name) { return `${DIR}/${name}`; }
+  names() { return this.FS.readdir(DIR).filter((n) => n !== '.' && n !== '..'); }
   exists(name) { try { this.FS.stat(this.path(name)); return true; } catch (e) { return false; } }
   read(name) { return this.FS.readFile(this.path(name)); }
   write(name, bytes) { this.FS.writeFile(this.path(name), bytes); this.dirty = true; this.syncIfDirty(); }
@@ -125,6 +126,8 @@ function renderFileList(list, listing, storage, { onDelete }) {
       storage.remove(name);
       onDelete(name);
     });
+    // As the key buttons do, they keep the focus off themselves: typing goes on to the program.
+    for (const b of [download, remove]) b.addEventListener('pointerdown', (e) => e.preventDefault());
     item.append(title, description, download, remove);
     list.appendChild(item);
   }
