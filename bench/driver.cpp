@@ -337,9 +337,8 @@ int main(int argc, char* argv[]) {
     else if (arg == "--trace")
       o.trace = true;
     else if (arg == "--one-core")
-      o.one_core = i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9'
-                       ? std::atoi(argv[++i])
-                       : 0;
+      o.one_core =
+          i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9' ? std::atoi(argv[++i]) : 0;
     else
       usage(argv[0]);
   }
