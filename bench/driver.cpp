@@ -1,6 +1,7 @@
 // The benchmark driver: runs korvanex and the near-limit reference side by side in pseudo-terminals
 // of 80 x 25 and prints medians and 95th percentiles of start-up, key latency, output per key,
 // idle CPU and peak memory, with the ratio korvanex / reference and the target of each figure.
+#include <sched.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -83,11 +84,24 @@ std::string cpu_model() {
   return "unknown";
 }
 
-void print_machine() {
+void print_machine(const bench::Options& o) {
   utsname u{};
   uname(&u);
-  std::printf("Machine: %ld CPUs (nproc), %s, Linux %s\n\n", sysconf(_SC_NPROCESSORS_ONLN),
+  std::printf("Machine: %ld CPUs (nproc), %s, Linux %s\n", sysconf(_SC_NPROCESSORS_ONLN),
               cpu_model().c_str(), u.release);
+  if (o.one_core >= 0)
+    std::printf("The driver and both programs bound to CPU %d (one core).\n", o.one_core);
+  std::printf("\n");
+}
+
+// The driver bound to one CPU; the programs it starts inherit the binding.
+bool bind_to_cpu(int cpu) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  if (sched_setaffinity(0, sizeof set, &set) == 0) return true;
+  std::perror("sched_setaffinity");
+  return false;
 }
 
 // The assist mode against the plain mode, both korvanex: output per key of the same scripts.
@@ -114,6 +128,19 @@ void print_assist_output(const bench::Bench& b) {
         fmt(cp / static_cast<double>(plain->size())).c_str(),
         fmt(ca / static_cast<double>(assist->size())).c_str(), fmt(cp > 0 ? bp / cp : NAN).c_str(),
         fmt(ca > 0 ? ba / ca : NAN).c_str());
+  }
+  std::printf("\nAssist mode (/A) against the plain mode, CPU per key (median; target <= 1.5x):\n");
+  for (const auto& [key, label] : keys) {
+    const Series* plain = find(b.korvanex, std::string("key.solve.") + key + ".cpu_us");
+    const Series* assist = find(b.korvanex, std::string("key.assist.") + key + ".cpu_us");
+    if (plain == nullptr || assist == nullptr) {
+      std::printf("- %s: not measured\n", label);
+      continue;
+    }
+    const double p = percentile(*plain, 0.5), a = percentile(*assist, 0.5);
+    std::printf("- %s: plain %s us, assist %s us, ratio %s (%s)\n", label, fmt(p).c_str(),
+                fmt(a).c_str(), fmt(p > 0 ? a / p : NAN).c_str(),
+                p > 0 && a / p <= 1.5 ? "met" : "NOT met");
   }
 }
 
@@ -275,7 +302,8 @@ void print_table(const bench::Bench& b, const bench::Options& o) {
 [[noreturn]] void usage(const char* argv0) {
   std::fprintf(stderr,
                "usage: %s --korvanex PATH --reference PATH [--runs N] [--starts N]\n"
-               "          [--splashes N] [--idle-seconds N] [--quiet-ms N] [--quick] [--trace]\n",
+               "          [--splashes N] [--idle-seconds N] [--quiet-ms N] [--quick] [--trace]\n"
+               "          [--one-core [CPU]]\n",
                argv0);
   std::exit(2);
 }
@@ -308,6 +336,9 @@ int main(int argc, char* argv[]) {
       o.runs = 1, o.starts = 4, o.splashes = 1, o.idle_seconds = 2;
     else if (arg == "--trace")
       o.trace = true;
+    else if (arg == "--one-core")
+      o.one_core =
+          i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9' ? std::atoi(argv[++i]) : 0;
     else
       usage(argv[0]);
   }
@@ -320,6 +351,7 @@ int main(int argc, char* argv[]) {
     }
   }
 
+  if (o.one_core >= 0 && !bind_to_cpu(o.one_core)) return 2;
   bench::Bench b(o);
   for (int i = 0; i < o.starts; ++i) {
     std::fprintf(stderr, "\rstart-ups %d/%d", i + 1, o.starts);
@@ -343,7 +375,7 @@ int main(int argc, char* argv[]) {
     b.splash();
   }
   std::fprintf(stderr, "\r%60s\r", "");
-  print_machine();
+  print_machine(o);
   print_table(b, o);
   return 0;
 }

@@ -20,6 +20,7 @@ struct Options {
   int idle_seconds = 10;
   int quiet_ms = 20;
   bool trace = false;
+  int one_core = -1;  // the CPU that the driver and both programs are bound to; none when negative
 };
 
 // Samples of one figure, for one program.

@@ -2,7 +2,9 @@
 #include <curses.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <cwchar>
+#include <type_traits>
 
 #include "console/cp437.h"
 #include "console/terminal_impl.h"
@@ -10,6 +12,9 @@
 namespace console {
 
 namespace {
+
+static_assert(sizeof(pc::Cell) == 2 && std::has_unique_object_representations_v<pc::Cell>,
+              "rows of cells are compared as bytes");
 
 // Cursor shapes from scan line 5 down are the PC's underline cursor.
 constexpr int kUnderlineFrom = 5;
@@ -57,7 +62,8 @@ void TerminalConsole::Impl::draw() {
   for (int r = 0; r < view.rows; ++r) {
     const auto& row = wanted.cells[rows[r]];
     const auto& was = shown.cells[shown_rows[r]];
-    if (!all && row == was) continue;
+    // Cells are plain bytes: one memcmp, not a compare per cell.
+    if (!all && std::memcmp(row.data(), was.data(), sizeof row) == 0) continue;
     for (int c = 0; c < kCols; ++c)
       if (all || row[c] != was[c]) draw_cell(r, c, row[c], screen_depth);
   }

@@ -43,6 +43,18 @@ int open_regular(const std::string& path, std::size_t& size, const char*& why) {
   return fd;
 }
 
+// The whole pages of a summed stretch of the mapped file given back, so that the check never
+// holds more than one stretch of the file in memory (a file mapping's pages count as the
+// program's own while they are mapped).
+void release_pages(std::span<const std::uint8_t> stretch) {
+  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  auto from = reinterpret_cast<std::uintptr_t>(stretch.data());
+  auto to = from + stretch.size();
+  from = (from + page - 1) / page * page;
+  to = to / page * page;
+  if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
 std::uint32_t stored_crc(std::span<const std::uint8_t> image, std::size_t crc_offset) {
   std::uint32_t crc = 0;
   for (std::size_t i = 0; i < kCrcSize; ++i) crc |= std::uint32_t{image[crc_offset + i]} << (8 * i);
@@ -97,7 +109,7 @@ std::optional<std::size_t> program_stamp(std::span<const std::uint8_t> image,
 }
 
 std::optional<std::uint32_t> program_checksum(std::span<const std::uint8_t> image,
-                                              std::size_t crc_offset) {
+                                              std::size_t crc_offset, SummedStretch done) {
   auto layout = elf::layout(image);
   if (!layout) return std::nullopt;
   std::vector<elf::Range> zeros = layout->section_fields;
@@ -105,17 +117,28 @@ std::optional<std::uint32_t> program_checksum(std::span<const std::uint8_t> imag
   std::sort(zeros.begin(), zeros.end(),
             [](const elf::Range& a, const elf::Range& b) { return a.offset < b.offset; });
   std::uint32_t crc = 0;
+  // Summed a stretch at a time, each handed to `done` once summed.
+  constexpr std::size_t kStretch = 128 * 1024;
+  auto sum = [&](std::size_t from, std::size_t count) {
+    while (count > 0) {
+      const std::size_t n = std::min(count, kStretch);
+      crc = crc32(image.subspan(from, n), crc);
+      if (done != nullptr) done(image.subspan(from, n));
+      from += n;
+      count -= n;
+    }
+  };
   for (const elf::Range& r : layout->mapped) {
     std::size_t at = r.offset;
     const std::size_t end = r.offset + r.size;
     for (const elf::Range& z : zeros) {
       std::size_t from = std::max(z.offset, at), to = std::min(z.offset + z.size, end);
       if (from >= to) continue;
-      crc = crc32(image.subspan(at, from - at), crc);
+      sum(at, from - at);
       crc = crc32_zeros(to - from, crc);
       at = to;
     }
-    crc = crc32(image.subspan(at, end - at), crc);
+    sum(at, end - at);
   }
   return crc;
 }
@@ -129,10 +152,12 @@ bool stamp_image(std::span<std::uint8_t> image, std::span<const std::uint8_t> ma
   return true;
 }
 
-bool image_intact(std::span<const std::uint8_t> image, std::span<const std::uint8_t> marker) {
+bool image_intact(std::span<const std::uint8_t> image, std::span<const std::uint8_t> marker,
+                  SummedStretch done) {
   auto crc_offset = program_stamp(image, marker);
   if (!crc_offset) return false;
-  return stored_crc(image, *crc_offset) == program_checksum(image, *crc_offset);
+  const std::uint32_t stored = stored_crc(image, *crc_offset);
+  return stored == program_checksum(image, *crc_offset, done);
 }
 
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& path, std::string* reason) {
@@ -179,7 +204,8 @@ FileCheck check_program_file(const std::string& path) {
     return check;
   }
   std::span<const std::uint8_t> image(static_cast<const std::uint8_t*>(map), map ? size : 0);
-  check.result = image_intact(image, stamp_marker()) ? FileCheck::kIntact : FileCheck::kAltered;
+  check.result =
+      image_intact(image, stamp_marker(), release_pages) ? FileCheck::kIntact : FileCheck::kAltered;
   if (map != nullptr) munmap(map, size);
   return check;
 }

@@ -38,14 +38,18 @@ std::optional<std::size_t> program_stamp(std::span<const std::uint8_t> image,
 
 // CRC-32 of the mapped ranges of an ELF image in file order, with the file header's section
 // table fields and the 4 bytes at crc_offset taken as zero; nothing for an image that is not ELF.
+// `done`, if given, is told of each stretch of the image once it has been summed, in file order,
+// so that a caller can let go of pages it will not read again.
+using SummedStretch = void (*)(std::span<const std::uint8_t> stretch);
 std::optional<std::uint32_t> program_checksum(std::span<const std::uint8_t> image,
-                                              std::size_t crc_offset);
+                                              std::size_t crc_offset, SummedStretch done = nullptr);
 
 // Writes the checksum into an ELF image's stamp field; false when there is no single field.
 bool stamp_image(std::span<std::uint8_t> image, std::span<const std::uint8_t> marker);
 
 // Whether the ELF image holds exactly one stamp field whose CRC matches the image.
-bool image_intact(std::span<const std::uint8_t> image, std::span<const std::uint8_t> marker);
+bool image_intact(std::span<const std::uint8_t> image, std::span<const std::uint8_t> marker,
+                  SummedStretch done = nullptr);
 
 // The whole file, or nothing when it cannot be read (then `reason`, if given, says why).
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& path,

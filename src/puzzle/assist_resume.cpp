@@ -290,7 +290,12 @@ bool resume_pending() { return g_pending.has_value(); }
 
 SolveRecord current_solve(int cursor) {
   SolveRecord r;
-  r.name = quote_name;
+  // A quote loaded from another folder (/Q=sub/A) is kept by its plain name; its file, kept
+  // beside it, tells F7 where it lives.
+  std::string_view name = quote_name;
+  if (auto slash = name.rfind('/'); slash != std::string_view::npos && slash + 1 < name.size())
+    name.remove_prefix(slash + 1);
+  r.name = name;
   r.file = quote_file();
   r.desc = std::string(desc, strnlen(desc, sizeof desc));
   r.rows = typed_rows();

@@ -15,6 +15,7 @@
 // they were before a change. Every line ends with a line feed; nothing else may follow. The
 // first version, without undo lines, is read as well.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 
@@ -109,6 +110,16 @@ std::optional<std::string> quoted_value(std::string_view line, std::string_view 
 
 bool has_zero_byte(const std::string& s) { return s.find('\0') != std::string::npos; }
 
+// Whether `path` ends in the file `name`, ignoring case as quote file names are matched.
+bool names_file(std::string_view path, std::string_view name) {
+  if (path.size() <= name.size() || path[path.size() - name.size() - 1] != '/') return false;
+  return std::equal(name.begin(), name.end(), path.end() - static_cast<std::ptrdiff_t>(name.size()),
+                    [](char a, char b) {
+                      return std::toupper(static_cast<unsigned char>(a)) ==
+                             std::toupper(static_cast<unsigned char>(b));
+                    });
+}
+
 void append_letters(std::string& out, const Assignments& letters) {
   for (char c : letters) out += c == ' ' ? kNoLetter : c;
 }
@@ -185,7 +196,10 @@ std::optional<SolveRecord> decode_solve(std::string_view text, int* bad_line) {
     return fail();
   r.name = *name;
   auto file = quoted_value(line(2), "file", SIZE_MAX);
-  if (!file || has_zero_byte(*file) || (!file->empty() && file->front() != '/')) return fail();
+  // F7 after a resume replaces that file: it must be the quote's own, not any file at all.
+  if (!file || has_zero_byte(*file) ||
+      (!file->empty() && (file->front() != '/' || !names_file(*file, r.name))))
+    return fail();
   r.file = *file;
   auto desc = quoted_value(line(3), "desc", kDescLimit);
   if (!desc || has_zero_byte(*desc)) return fail();

@@ -1,17 +1,21 @@
 #include "puzzle/quote_view.h"
 
-#include <bitset>
+#include <array>
 #include <cstring>
 
 #include "puzzle/puzzle.h"
 
 namespace {
 
+// Per cell of a row: 1 where it is highlighted.
+using Marks = std::array<char, kRowSize>;
+
 // What a row shows: its bytes up to its end, and which of them are highlighted.
 struct ShownRow {
   bool known = false;
   char text[kRowSize] = {};
-  std::bitset<kRowSize> marked;
+  Marks marked{};
+  int highlight = 0;  // the attribute of the marked cells
 };
 ShownRow g_shown[kQuoteLines];
 
@@ -21,40 +25,60 @@ int terminate_and_measure(int row) {
   return static_cast<int>(std::strlen(quote[row]));
 }
 
-void remember(int row, int length, const std::bitset<kRowSize>& marked) {
+int highlight_attribute() { return wns_mtflg == 7 ? kHighlightMono : kHighlightColour; }
+
+void remember(int row, int length, const Marks& marked) {
   ShownRow& s = g_shown[row];
   s.known = true;
   std::memcpy(s.text, quote[row], kRowSize);
   std::memset(s.text + length, 0, static_cast<std::size_t>(kRowSize - length));
   s.marked = marked;
+  s.highlight = highlight_attribute();
 }
 
-std::bitset<kRowSize> marks_of(int row, int length, int letter) {
-  std::bitset<kRowSize> marked;
+Marks marks_of(int row, int length, int letter) {
+  Marks marked{};
   if (letter == kNoHighlight) return marked;
   const char cipher = static_cast<char>('a' + letter);
   const char capital = abc[letter] == ' ' ? cipher : abc[letter];
-  for (int k = 0; k < length; ++k)
-    if (quote[row][k] == cipher || quote[row][k] == capital)
-      marked.set(static_cast<std::size_t>(k));
+  const char* text = quote[row];
+  for (int k = 0; k < length; ++k) marked[k] = text[k] == cipher || text[k] == capital;
   return marked;
 }
 
-// The row drawn in runs of cells of one attribute.
-void draw_marked(int row, int length, const std::bitset<kRowSize>& marked) {
-  const int highlight = wns_mtflg == 7 ? kHighlightMono : kHighlightColour;
+// The cells of a row with `todo` set drawn in runs of one attribute; the cells between runs are
+// left as they are.
+void draw_marked(int row, int length, const Marks& marked, const Marks& todo) {
+  const int highlight = highlight_attribute();
   const char* text = quote[row];
-  wn_locate(quote_wn, row + 1, 0);
+  int at = -1;  // where the output position stands after the last run
   for (int start = 0; start < length;) {
-    const bool mark = marked.test(static_cast<std::size_t>(start));
+    if (!todo[start]) {
+      ++start;
+      continue;
+    }
+    const char mark = marked[start];
     int end = start + 1;
-    while (end < length && marked.test(static_cast<std::size_t>(end)) == mark) ++end;
+    while (end < length && todo[end] && marked[end] == mark) ++end;
+    if (at != start) wn_locate(quote_wn, row + 1, start);
     if (mark)
       wn_glyphsa(quote_wn, text + start, end - start, highlight);
     else
       wn_glyphs(quote_wn, text + start, end - start);
-    start = end;
+    start = at = end;
   }
+}
+
+// The cells of a row that look different from what the row shows: all of them when that is not
+// known.
+Marks changed_cells(int row, int length, const Marks& marked) {
+  const ShownRow& s = g_shown[row];
+  Marks todo{};
+  const bool all = !s.known || s.highlight != highlight_attribute();
+  const char* text = quote[row];
+  for (int k = 0; k < length; ++k)
+    todo[k] = all || s.text[k] != text[k] || s.marked[k] != marked[k];
+  return todo;
 }
 
 }  // namespace
@@ -76,16 +100,16 @@ void draw_quote_cell(int row, int col) {
     s.text[col] = quote[row][col];
   else
     s.known = false;
-  s.marked.reset(static_cast<std::size_t>(col));
+  s.marked[col] = 0;
 }
 
 void show_quote(int highlight) {
   for (int r = 0; r < kQuoteLines; ++r) {
     const int length = terminate_and_measure(r);
-    const std::bitset<kRowSize> marked = marks_of(r, length, highlight);
+    const Marks marked = marks_of(r, length, highlight);
     const ShownRow& s = g_shown[r];
     if (s.known && s.marked == marked && std::strncmp(s.text, quote[r], kRowSize) == 0) continue;
-    draw_marked(r, length, marked);
+    draw_marked(r, length, marked, changed_cells(r, length, marked));
     remember(r, length, marked);
   }
 }

@@ -12,8 +12,8 @@ void draw_quote_row(int row);
 // One cell of the buffer at its place in the quote window.
 void draw_quote_cell(int row, int col);
 // Rows 0 to 6 as the buffer holds them, every occurrence of cipher letter `highlight` and of its
-// capital in the highlight attribute (none for kNoHighlight); only rows that look different from
-// what they show are drawn.
+// capital in the highlight attribute (none for kNoHighlight); only the cells that look different
+// from what they show are drawn.
 void show_quote(int highlight);
 // What the rows show is no longer known (a new quote window): the next show_quote draws them all.
 void forget_shown_quote();

@@ -213,6 +213,15 @@ TEST(SolveFile, EveryByteOfARowComesBack) {
   EXPECT_NE(text.find("\nletters .................E..H.....\n"), std::string::npos) << text;
 }
 
+// A quote file loaded under another spelling of its name is still the quote's own file.
+TEST(SolveFile, TheFileMayDifferFromTheNameInCase) {
+  SolveRecord r = odd_record();
+  r.file = "/quotes/korvanex.042";
+  auto back = decode_solve(encode_solve(r));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->file, r.file);
+}
+
 struct CorruptCase {
   const char* what;
   std::string from, to;  // replaced in a good file; `from` empty: `to` is the whole file
@@ -253,6 +262,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{"a name too long", "KORVANEX.042", "KORVANEX.0421", 2},
                       CorruptCase{"a name with a path", "KORVANEX.042\"", "../OUTSIDE.Q\"", 2},
                       CorruptCase{"a relative file", "\"/somewhere", "\"somewhere", 3},
+                      CorruptCase{"a file of another name", "/KORVANEX.042\"", "/.profile\"", 3},
+                      CorruptCase{"a file named by a folder", "/KORVANEX.042\"", "/KORVANEX.042/\"",
+                                  3},
                       CorruptCase{"a capital twice", "....E", "....H", 12},
                       CorruptCase{"a small letter assigned", "....E", "....e", 12},
                       CorruptCase{"a cursor that is no letter", "cursor r", "cursor 1", 13},
@@ -563,6 +575,35 @@ TEST_F(AssistTest, WholeRunThenResume) {
   console.push(kEsc);
   EXPECT_EQ(run_program({"/R"}), 0);
   EXPECT_EQ(shown, "uryyO");
+}
+
+// A quote loaded from another folder keeps a solve that /R takes up, and F7 then writes back
+// to that quote's file.
+TEST_F(AssistTest, AQuoteFromAnotherFolderResumesAndSavesBack) {
+  open_screens();
+  set_quote(0, "uryyb");
+  console.push({kF7, kEnter});
+  solve();
+  fs::create_directory("sub");
+  fs::rename("KORVANEX.001", "sub/A");
+  auto run = [&](std::vector<std::string> args) {
+    reset_program_state();
+    kit::reset();
+    pc::attach(console);
+    assist_mode = false;
+    return run_program(std::move(args));
+  };
+  console.push(kHome);
+  console.push_text("o");  // b := O
+  console.push(kEsc);
+  ASSERT_EQ(run({"/A", "/Q=sub/A"}), 0);
+  std::string shown;
+  console.on_key_wait = [&](const pc::ScreenMemory&) { shown = line(1).substr(0, 5); };
+  console.push({kF7, kEnter, kEsc});
+  ASSERT_EQ(run({"/R"}), 0) << console.stderr_text();
+  EXPECT_EQ(shown, "uryyO");
+  EXPECT_FALSE(fs::exists("KORVANEX.001")) << "F7 made a new file";
+  EXPECT_EQ(read_file("sub/A").substr(kDescLength + 1, 6), " uryyb");
 }
 
 // Two quotes in one run each keep their solve; --solves lists them newest first, /R=N resumes

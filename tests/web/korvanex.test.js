@@ -466,6 +466,36 @@ describe('options and the end', () => {
     });
   });
 
+  test('?a: the buttons F4 and End, and ?r ticks the assist mode it implies', async () => {
+    await withPage('?a', async (page) => {
+      await toSolving(page, 'uryyb jbeyq');
+      const before = await h.screenText(page);
+      await page.click('#keys button[data-key="F4"]');
+      await h.waitForText(page, 'Runs');
+      await page.click('#keys button[data-key="End"]');
+      await h.waitForScreen(page, (t) => t === before, 'the key window closed by a key');
+      const marks = async () => {
+        let m = '';
+        for (let c = 0; c < 11; c++) m += (await h.attrAt(page, 6, 8 + c)) === 0x30 ? 'H' : '.';
+        return m;
+      };
+      assert.equal(await marks(), '....H..H...');
+      await page.click('#keys button[data-key="End"]');
+      for (let i = 0; i < 100 && (await marks()) === '....H..H...'; i++) await page.waitForTimeout(20);
+      assert.equal(await marks(), '........H..', 'End moved to the next letter without an assignment');
+    });
+    // No solve is kept here, so this run ends at once; the settings are filled in all the same.
+    const context = await browser.newContext();
+    try {
+      const page = await context.newPage();
+      await page.goto(server.url + '?r');
+      await page.waitForSelector('#end:not([hidden])');
+      assert.equal(await page.evaluate(() => document.getElementById('settings').elements.a.checked), true);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('?a: help page three and the pattern words speak of the page, not a command line', async () => {
     await withPage('?a', async (page) => {
       await toSolving(page, 'uryyb jbeyq');

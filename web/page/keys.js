@@ -54,7 +54,9 @@ const BUTTONS = [
   ['Esc', charEvent('\x1b')], ['Home', { key: TermKey.home, value: 0, mods: 0 }],
   ['F1', { key: TermKey.function, value: 1, mods: 0 }], ['F2', { key: TermKey.function, value: 2, mods: 0 }],
   ['F3', { key: TermKey.function, value: 3, mods: 0 }], ['F7', { key: TermKey.function, value: 7, mods: 0 }],
-  ['F10', { key: TermKey.function, value: 10, mods: 0 }],
+  ['F4', { key: TermKey.function, value: 4, mods: 0 }], ['F10', { key: TermKey.function, value: 10, mods: 0 }],
+  ['End', { key: TermKey.end, value: 0, mods: 0 }], ['PgUp', { key: TermKey.pgUp, value: 0, mods: 0 }],
+  ['PgDn', { key: TermKey.pgDn, value: 0, mods: 0 }],
   ['\u2190', { key: TermKey.left, value: 0, mods: 0 }, 'Left'], ['\u2191', { key: TermKey.up, value: 0, mods: 0 }, 'Up'],
   ['\u2193', { key: TermKey.down, value: 0, mods: 0 }, 'Down'], ['\u2192', { key: TermKey.right, value: 0, mods: 0 }, 'Right'],
 ];

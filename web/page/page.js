@@ -153,7 +153,7 @@
 
   // --- Settings --------------------------------------------------------------------------------
   function currentOptions() {
-    return { m: params.has('m'), a: params.has('a'), r: params.has('r'), help: params.has('help'), q: params.get('q') || '' };
+    return { m: params.has('m'), a: params.has('a') || params.has('r'), r: params.has('r'), help: params.has('help'), q: params.get('q') || '' };
   }
   const settings = $('settings');
   for (const [flag, value] of Object.entries(currentOptions())) {
