@@ -7,7 +7,7 @@
 #include "console/keymap.h"
 #include "console/terminal_keys.h"
 
-// The page's side of each call is in web/page/console_bridge.js (Module.page).
+// The page's side of each call is in web/page/page.js (Module.page).
 EM_JS(void, web_start, (), { Module.page.start(); });
 EM_JS(void, web_present,
       (const void* cells, int cursor_row, int cursor_col, int cursor_visible, int cursor_start,
@@ -108,9 +108,12 @@ void WebConsole::poll_keys(pc::KeyQueue& keys) {
 }
 
 void WebConsole::wait_keys(pc::KeyQueue& keys, std::optional<pc::Nanos> deadline) {
+  // Keys already queued do not end the wait: a timed pause with keys typed ahead must still yield
+  // to the browser until its deadline, or the page would freeze for it.
+  const std::size_t queued = keys.size();
   for (;;) {
     poll_keys(keys);
-    if (!keys.empty()) return;
+    if (keys.size() > queued) return;
     double ms = -1;
     if (deadline) {
       const pc::Nanos left = *deadline - now();
