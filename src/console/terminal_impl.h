@@ -45,6 +45,8 @@ std::optional<TerminalInfo> probe_terminal(std::string& error);
 // Sets the modes of standard input once their change is done (output drained), trying again
 // when a signal interrupts the wait.
 void set_input_modes(const termios& modes);
+// A poll() timeout for what is left of a wait: whole milliseconds, rounded up; 0 once it is over.
+int milliseconds_until(Nanos left);
 
 // Bracketed paste: on while the program runs.
 constexpr std::string_view kPasteOn = "\033[?2004h";

@@ -27,12 +27,6 @@ constexpr std::size_t kReadSlice = 4096;
 // Keys decoded ahead of the program at most; beyond that the terminal's bytes wait unread.
 constexpr std::size_t kMostWaitingKeys = 4096;
 
-int milliseconds_until(Nanos left) {
-  if (left <= Nanos::zero()) return 0;
-  auto ms = (left.count() + 999'999) / 1'000'000;
-  return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
-}
-
 // The locale's characters for the bytes from 0x80, where it is not UTF-8.
 std::optional<SingleByteSet> locale_single_bytes(bool utf8) {
   if (utf8) return std::nullopt;
@@ -82,6 +76,12 @@ bool could_be_continued() {
 }
 
 }  // namespace
+
+int milliseconds_until(Nanos left) {
+  if (left <= Nanos::zero()) return 0;
+  auto ms = (left.count() + 999'999) / 1'000'000;
+  return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
 
 void TerminalConsole::Impl::start_input() {
   KeyTable keys;

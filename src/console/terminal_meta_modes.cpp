@@ -30,8 +30,7 @@ void TerminalConsole::Impl::ask_meta_modes() {
       const Nanos left = end - monotonic();
       if (left <= Nanos::zero()) break;
       pollfd fd{STDIN_FILENO, POLLIN, 0};
-      const int ms = static_cast<int>((left.count() + 999'999) / 1'000'000);
-      const int ready = ::poll(&fd, 1, ms);
+      const int ready = ::poll(&fd, 1, milliseconds_until(left));
       if (ready < 0 && errno == EINTR) continue;
       if (ready <= 0 || !(fd.revents & POLLIN)) break;
       char buffer[512];

@@ -61,12 +61,7 @@ void wait_for_tick(std::uint64_t ticks, bool or_key) {
   auto& console = attached_console();
   auto& keys = detail::key_queue();
   const Nanos deadline = start_of_tick(ticks);
-  while (console.now() < deadline) {
-    if (or_key && !keys.empty()) return;
-    const std::size_t before = keys.size();
-    console.wait_keys(keys, deadline);
-    if (or_key && keys.size() > before) return;
-  }
+  while (!(or_key && !keys.empty()) && console.now() < deadline) console.wait_keys(keys, deadline);
 }
 
 }  // namespace pc
