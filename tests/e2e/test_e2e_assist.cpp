@@ -72,6 +72,15 @@ bool to_solving(PtyTerminal& term, const std::string& quote) {
   return term.wait_text(4, 28, "<      Solve Quote     >");
 }
 
+// The solving screen of "uryyb jbeyq", with b := O and e := L typed (not yet shown).
+bool solving_with_b_and_e(PtyTerminal& term) {
+  if (!to_solving(term, "uryyb jbeyq")) return false;
+  term.unichar('o');
+  term.key(VTERM_KEY_DOWN);
+  term.unichar('l');
+  return true;
+}
+
 TEST(Assist, HighlightFollowsTheCursorAndF2RestoresTheScreen) {
   Session s;
   PtyTerminal term(s.launch({"/a"}));
@@ -173,10 +182,7 @@ TEST(Assist, KilledMidSolveThenResumed) {
   Session s;
   {
     PtyTerminal term(s.launch({"/A"}));
-    ASSERT_TRUE(to_solving(term, "uryyb jbeyq")) << term.screen_text();
-    term.unichar('o');  // b := O
-    term.key(VTERM_KEY_DOWN);
-    term.unichar('l');         // e := L
+    ASSERT_TRUE(solving_with_b_and_e(term)) << term.screen_text();
     term.key(VTERM_KEY_DOWN);  // j
     term.key(VTERM_KEY_DOWN);  // q
     ASSERT_TRUE(term.wait_for([&] {
@@ -222,10 +228,7 @@ TEST(Assist, TerminatedRightAfterAChangeKeepsIt) {
   Session s;
   {
     PtyTerminal term(s.launch({"/A"}));
-    ASSERT_TRUE(to_solving(term, "uryyb jbeyq")) << term.screen_text();
-    term.unichar('o');  // b := O
-    term.key(VTERM_KEY_DOWN);
-    term.unichar('l');  // e := L
+    ASSERT_TRUE(solving_with_b_and_e(term)) << term.screen_text();
     ASSERT_TRUE(term.wait_text(6, 8, "uryyO jOLyq")) << term.screen_text();
     term.kill(SIGTERM);
     ExitStatus status = term.wait_exit();

@@ -17,6 +17,21 @@ namespace {
 
 constexpr int kStripRow = 23;
 
+// In the solving screen of the quote "uryyb": b := O shows, and the strip on row `strip_row`
+// loses the O; then Esc ends the program and leaves the terminal as it was.
+void assign_b_then_quit(PtyTerminal& term, int strip_row) {
+  term.unichar('o');
+  ASSERT_TRUE(term.wait_text(6, 8, "uryyO")) << term.screen_text();
+  ASSERT_TRUE(term.wait_text(strip_row, 27, "ABCDEFGHIJKLMN PQRSTUVWXYZ")) << term.screen_text();
+
+  term.key(VTERM_KEY_ESCAPE);
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 0) << status;
+  EXPECT_TRUE(term.termios_restored());
+  EXPECT_TRUE(term.left_alt_screen());
+  EXPECT_TRUE(term.cursor_shown_at_end());
+}
+
 bool help_page_one(PtyTerminal& term) {
   return term.text(0, 25, 29) == "< KORVANEX    by .. Dorvane >" &&
          term.text(2, 2, 49) == "Command Line :  KORVANEX [/Q=QUOTENAME] [/M] [/?]";
@@ -65,16 +80,7 @@ TEST(Terminals, EveryScreenWorksAt80x24) {
   ASSERT_TRUE(term.wait_text(kStripRow, 27, "ABCDEFGHIJKLMNOPQRSTUVWXYZ")) << term.screen_text();
   EXPECT_EQ(term.fg(kStripRow, 27), kBlue);
   EXPECT_EQ(term.bg(kStripRow, 27), kCyan);
-  term.unichar('o');  // b -> O
-  ASSERT_TRUE(term.wait_text(6, 8, "uryyO")) << term.screen_text();
-  ASSERT_TRUE(term.wait_text(kStripRow, 27, "ABCDEFGHIJKLMN PQRSTUVWXYZ")) << term.screen_text();
-
-  term.key(VTERM_KEY_ESCAPE);
-  ExitStatus status = term.wait_exit();
-  EXPECT_TRUE(status.exited && status.code == 0) << status;
-  EXPECT_TRUE(term.termios_restored());
-  EXPECT_TRUE(term.left_alt_screen());
-  EXPECT_TRUE(term.cursor_shown_at_end());
+  assign_b_then_quit(term, kStripRow);
 }
 
 // In 23 rows PC rows 22 and 24 are left out, and under the help window its empty first and last
@@ -109,16 +115,7 @@ TEST(Terminals, EveryScreenWorksAt80x23) {
   // Solving: the strip on the last row, right beneath the tally.
   term.key(VTERM_KEY_HOME);
   ASSERT_TRUE(term.wait_text(kLastRow, 27, "ABCDEFGHIJKLMNOPQRSTUVWXYZ")) << term.screen_text();
-  term.unichar('o');  // b -> O
-  ASSERT_TRUE(term.wait_text(6, 8, "uryyO")) << term.screen_text();
-  ASSERT_TRUE(term.wait_text(kLastRow, 27, "ABCDEFGHIJKLMN PQRSTUVWXYZ")) << term.screen_text();
-
-  term.key(VTERM_KEY_ESCAPE);
-  ExitStatus status = term.wait_exit();
-  EXPECT_TRUE(status.exited && status.code == 0) << status;
-  EXPECT_TRUE(term.termios_restored());
-  EXPECT_TRUE(term.left_alt_screen());
-  EXPECT_TRUE(term.cursor_shown_at_end());
+  assign_b_then_quit(term, kLastRow);
 }
 
 TEST(Terminals, TooSmallSaysSoIgnoresKeysAndEscEnds) {
