@@ -91,11 +91,7 @@ class AssistMode final : public SolvingAid {
   }
 
   void waiting(int current) override {
-    if (!notice_) {
-      save_solve_when_waiting(current);
-      return;
-    }
-    pc::present();
+    if (notice_) pc::present();
     save_solve_when_waiting(current);
     hold_notice();
   }
