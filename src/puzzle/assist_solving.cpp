@@ -120,30 +120,6 @@ class AssistMode final : public SolvingAid {
     }
   }
 
-  // A press on a letter entry of the tally or on a letter of the quote selects that cipher
-  // letter; the wheel moves the tally cursor as Down and Up do.
-  bool mouse(const pc::MouseEvent& event, int& current) override {
-    using Action = pc::MouseEvent::Action;
-    switch (event.action) {
-      case Action::kWheelDown:
-        current = the_puzzle.next_tallied(current, 1);
-        return true;
-      case Action::kWheelUp:
-        current = the_puzzle.next_tallied(current, -1);
-        return true;
-      case Action::kPress: {
-        if (event.button != pc::MouseEvent::Button::kLeft) return false;
-        const int letter = letter_at(event.row, event.col);
-        if (letter < 0 || abcs[letter] == 0) return false;
-        current = letter;
-        return true;
-      }
-      case Action::kRelease:
-        return false;
-    }
-    return false;
-  }
-
   void changed(const Assignments& before) override {
     the_puzzle.record_change(before);
     notice_a_move(before, the_puzzle.assignments());
@@ -189,6 +165,30 @@ class AssistMode final : public SolvingAid {
   void covering(bool begins) override { solve_covered(begins); }
 
  private:
+  // A press on a letter entry of the tally or on a letter of the quote selects that cipher
+  // letter; the wheel moves the tally cursor as Down and Up do.
+  bool mouse(const pc::MouseEvent& event, int& current) {
+    using Action = pc::MouseEvent::Action;
+    switch (event.action) {
+      case Action::kWheelDown:
+        current = the_puzzle.next_tallied(current, 1);
+        return true;
+      case Action::kWheelUp:
+        current = the_puzzle.next_tallied(current, -1);
+        return true;
+      case Action::kPress: {
+        if (event.button != pc::MouseEvent::Button::kLeft) return false;
+        const int letter = letter_at(event.row, event.col);
+        if (letter < 0 || abcs[letter] == 0) return false;
+        current = letter;
+        return true;
+      }
+      case Action::kRelease:
+        return false;
+    }
+    return false;
+  }
+
   void go_to(int letter, int& current) const {
     if (abcs[letter] != 0) current = letter;
   }
