@@ -24,11 +24,10 @@ const char* analysis_title() { return is_patristocrat() ? kGroupsTitle : kTitle;
 
 namespace {
 
-// The pages of the window: the analysis, then the pattern words (none for five-letter groups,
-// which have no words).
-std::vector<std::vector<std::string>> all_pages(bool with_patterns) {
+// The pages of the window for a quote of words (five-letter groups have none but the first):
+// the analysis, then the pattern words.
+std::vector<std::vector<std::string>> all_pages() {
   std::vector<std::vector<std::string>> pages{analysis_lines()};
-  if (!with_patterns) return pages;
   words::WordList& list = word_list();
   list.read_rest();  // most of it was read while the first page waited
   for (auto& page :
@@ -75,7 +74,7 @@ void show_analysis() {
     }
     const int key = v_getch();
     if (patterns && key == bios::kPgDn) {
-      if (pages.size() == 1) pages = all_pages(true);
+      if (pages.size() == 1) pages = all_pages();
       if (shown + 1 < pages.size()) ++shown;
     } else if (patterns && key == bios::kPgUp) {
       if (shown > 0) --shown;

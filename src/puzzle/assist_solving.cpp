@@ -91,11 +91,7 @@ class AssistMode final : public SolvingAid {
   }
 
   void waiting(int current) override {
-    if (!notice_) {
-      save_solve_when_waiting(current);
-      return;
-    }
-    pc::present();
+    if (notice_) pc::present();
     save_solve_when_waiting(current);
     hold_notice();
   }
@@ -122,30 +118,6 @@ class AssistMode final : public SolvingAid {
       default:
         return false;
     }
-  }
-
-  // A press on a letter entry of the tally or on a letter of the quote selects that cipher
-  // letter; the wheel moves the tally cursor as Down and Up do.
-  bool mouse(const pc::MouseEvent& event, int& current) override {
-    using Action = pc::MouseEvent::Action;
-    switch (event.action) {
-      case Action::kWheelDown:
-        current = the_puzzle.next_tallied(current, 1);
-        return true;
-      case Action::kWheelUp:
-        current = the_puzzle.next_tallied(current, -1);
-        return true;
-      case Action::kPress: {
-        if (event.button != pc::MouseEvent::Button::kLeft) return false;
-        const int letter = letter_at(event.row, event.col);
-        if (letter < 0 || abcs[letter] == 0) return false;
-        current = letter;
-        return true;
-      }
-      case Action::kRelease:
-        return false;
-    }
-    return false;
   }
 
   void changed(const Assignments& before) override {
@@ -193,6 +165,30 @@ class AssistMode final : public SolvingAid {
   void covering(bool begins) override { solve_covered(begins); }
 
  private:
+  // A press on a letter entry of the tally or on a letter of the quote selects that cipher
+  // letter; the wheel moves the tally cursor as Down and Up do.
+  bool mouse(const pc::MouseEvent& event, int& current) {
+    using Action = pc::MouseEvent::Action;
+    switch (event.action) {
+      case Action::kWheelDown:
+        current = the_puzzle.next_tallied(current, 1);
+        return true;
+      case Action::kWheelUp:
+        current = the_puzzle.next_tallied(current, -1);
+        return true;
+      case Action::kPress: {
+        if (event.button != pc::MouseEvent::Button::kLeft) return false;
+        const int letter = letter_at(event.row, event.col);
+        if (letter < 0 || abcs[letter] == 0) return false;
+        current = letter;
+        return true;
+      }
+      case Action::kRelease:
+        return false;
+    }
+    return false;
+  }
+
   void go_to(int letter, int& current) const {
     if (abcs[letter] != 0) current = letter;
   }

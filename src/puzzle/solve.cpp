@@ -125,7 +125,6 @@ int solve_quote() {
         aid.covering(true);
         save_quote();
         aid.covering(false);
-        aid.saved(before);
         break;
       case bios::kF10:
         re_edit(aid, before);

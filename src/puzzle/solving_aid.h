@@ -29,16 +29,8 @@ class SolvingAid {
     (void)current;
     return false;
   }
-  // A mouse event; true when the aid used it (it may move the cursor).
-  virtual bool mouse(const pc::MouseEvent& event, int& current) {
-    (void)event;
-    (void)current;
-    return false;
-  }
   // A key of the screen changed the assignments from `before`.
   virtual void changed(const cryptoquote::Assignments& before) { (void)before; }
-  // F7 undid every assignment in `before` and saved the quote as typed.
-  virtual void saved(const cryptoquote::Assignments& before) { (void)before; }
   // F10's editing is over; it began by undoing every assignment in `before`.
   virtual void edited(const cryptoquote::Assignments& before) { (void)before; }
   // F7: an aid that saves the quote as typed itself, leaving the screen as it is, returns true.

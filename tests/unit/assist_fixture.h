@@ -60,6 +60,20 @@ class AssistTest : public ProgramTest {
     return solve_quote();
   }
 
+  // The program's state as a new run finds it, the console attached again.
+  void restart() {
+    reset_program_state();
+    kit::reset();
+    pc::attach(console);
+  }
+
+  // A new run of the whole program with these arguments, the mode left to them.
+  int rerun(std::vector<std::string> args) {
+    restart();
+    assist_mode = false;
+    return run_program(std::move(args));
+  }
+
   fs::path solves() const { return dir.path() / "state" / "korvanex" / "solves"; }
   // The options that end before the terminal, as the command line gives them.
   static std::optional<OptionOutcome> unix_options_of(std::vector<std::string> args) {

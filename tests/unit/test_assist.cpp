@@ -532,9 +532,7 @@ TEST_F(AssistTest, ResumeWinsOverAQuoteThatFailsToLoad) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"/Q=MISSING", "/R"}, {"/r", "/q=broken"}, {"/Q=", "/R"}}) {
     SCOPED_TRACE(args[0] + " " + args[1]);
-    reset_program_state();
-    kit::reset();
-    pc::attach(console);
+    restart();
     std::string shown;
     console.on_key_wait = [&](const pc::ScreenMemory&) { shown = line(1).substr(0, 5); };
     console.push(kEsc);
@@ -567,9 +565,7 @@ TEST_F(AssistTest, WholeRunThenResume) {
   console.push(kEsc);
   assist_mode = false;
   EXPECT_EQ(run_program({"/a"}), 0);
-  reset_program_state();
-  kit::reset();
-  pc::attach(console);
+  restart();
   std::string shown;
   console.on_key_wait = [&](const pc::ScreenMemory&) { shown = line(1).substr(0, 5); };
   console.push(kEsc);
@@ -586,21 +582,14 @@ TEST_F(AssistTest, AQuoteFromAnotherFolderResumesAndSavesBack) {
   solve();
   fs::create_directory("sub");
   fs::rename("KORVANEX.001", "sub/A");
-  auto run = [&](std::vector<std::string> args) {
-    reset_program_state();
-    kit::reset();
-    pc::attach(console);
-    assist_mode = false;
-    return run_program(std::move(args));
-  };
   console.push(kHome);
   console.push_text("o");  // b := O
   console.push(kEsc);
-  ASSERT_EQ(run({"/A", "/Q=sub/A"}), 0);
+  ASSERT_EQ(rerun({"/A", "/Q=sub/A"}), 0);
   std::string shown;
   console.on_key_wait = [&](const pc::ScreenMemory&) { shown = line(1).substr(0, 5); };
   console.push({kF7, kEnter, kEsc});
-  ASSERT_EQ(run({"/R"}), 0) << console.stderr_text();
+  ASSERT_EQ(rerun({"/R"}), 0) << console.stderr_text();
   EXPECT_EQ(shown, "uryyO");
   EXPECT_FALSE(fs::exists("KORVANEX.001")) << "F7 made a new file";
   EXPECT_EQ(read_file("sub/A").substr(kDescLength + 1, 6), " uryyb");
@@ -609,13 +598,6 @@ TEST_F(AssistTest, AQuoteFromAnotherFolderResumesAndSavesBack) {
 // Two quotes in one run each keep their solve; --solves lists them newest first, /R=N resumes
 // either, --forget N deletes one, and a quote typed again comes back as it was left.
 TEST_F(AssistTest, SolvesKeptPerQuote) {
-  auto run = [&](std::vector<std::string> args) {
-    reset_program_state();
-    kit::reset();
-    pc::attach(console);
-    assist_mode = false;
-    return run_program(std::move(args));
-  };
   console.push_text("uryyb");
   console.push(kHome);
   console.push_text("o");  // b := O
@@ -624,7 +606,7 @@ TEST_F(AssistTest, SolvesKeptPerQuote) {
   console.push(kHome);
   console.push_text("a");  // x := A
   console.push(kEsc);
-  ASSERT_EQ(run({"/A"}), 0);
+  ASSERT_EQ(rerun({"/A"}), 0);
   // The first quote's file a moment older, as a later change would make it.
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(solves())) files.push_back(e.path());
@@ -646,12 +628,12 @@ TEST_F(AssistTest, SolvesKeptPerQuote) {
   std::string shown;
   console.on_key_wait = [&](const pc::ScreenMemory&) { shown = line(1).substr(0, 5); };
   console.push(kEsc);
-  EXPECT_EQ(run({"/R=2"}), 0);
+  EXPECT_EQ(rerun({"/R=2"}), 0);
   EXPECT_EQ(shown, "uryyO");
   console.push(kEsc);
-  EXPECT_EQ(run({"/R"}), 0);
+  EXPECT_EQ(rerun({"/R"}), 0);
   EXPECT_EQ(shown.substr(0, 3), "Ayz");
-  EXPECT_EQ(run({"/R=3"}), 1);
+  EXPECT_EQ(rerun({"/R=3"}), 1);
   EXPECT_EQ(console.stderr_text(), "No solve numbered 3 (korvanex --solves lists them).\n");
 
   // Typed again, the first quote starts afresh; it replaces its own kept solve from its first
@@ -663,7 +645,7 @@ TEST_F(AssistTest, SolvesKeptPerQuote) {
   console.push(kHome);
   console.push_text("h");  // b := H
   console.push(kEsc);
-  EXPECT_EQ(run({"/A"}), 0);
+  EXPECT_EQ(rerun({"/A"}), 0);
   EXPECT_EQ(shown, "uryyH");
 
   auto forgot = unix_options_of({"--forget", "2"});
