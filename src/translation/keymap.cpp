@@ -1,9 +1,9 @@
-#include "console/keymap.h"
+#include "translation/keymap.h"
 
 #include <array>
 
-#include "console/cp437.h"
 #include "pc/bios_keys.h"
+#include "translation/cp437.h"
 
 namespace console {
 

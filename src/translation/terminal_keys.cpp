@@ -1,7 +1,7 @@
-#include "console/terminal_keys.h"
+#include "translation/terminal_keys.h"
 
-#include "console/keymap.h"
 #include "pc/bios_keys.h"
+#include "translation/keymap.h"
 
 namespace console {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "console/input_decoder.h"
+#include "translation/input_decoder.h"
 
 namespace web {
 

@@ -5,8 +5,8 @@
 #include <iomanip>
 #include <sstream>
 
-#include "console/keymap.h"
 #include "pc/bios_keys.h"
+#include "translation/keymap.h"
 
 namespace {
 
