@@ -21,27 +21,6 @@ constexpr int kQuoteTop = 5 + 1, kQuoteLeft = 7;
 constexpr int kNoticeTicks = 36;  // about two seconds
 constexpr int kSlash = '/';
 
-// The BIOS scan codes of the letter keys, a to z: Alt with a letter gives this and no character.
-constexpr std::uint8_t kLetterScans[kLetterCount] = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-
-// The letter of an Alt+letter code, or -1.
-int alt_letter(int key) {
-  if ((key & 0xFF) != 0) return -1;
-  for (int l = 0; l < kLetterCount; ++l)
-    if (kLetterScans[l] == key >> 8) return l;
-  return -1;
-}
-
-// The letter of a character key, either case, or -1.
-int typed_letter(int key) {
-  const int ch = key & 0xFF;
-  if (ch >= 'a' && ch <= 'z') return ch - 'a';
-  if (ch >= 'A' && ch <= 'Z') return ch - 'A';
-  return -1;
-}
-
 // The next tallied letter after `current` that holds no assignment, wrapping round; `current`
 // when there is none.
 int next_unassigned(int current) {
@@ -78,11 +57,11 @@ class AssistMode final : public SolvingAid {
       if (input.kind == pc::Input::Kind::kMouse && mouse(input.mouse, current)) return kActed;
       if (!input.is_key()) continue;
       if (slash) {
-        if (const int letter = typed_letter(input.key); letter >= 0) {
+        if (const int letter = bios::letter_of(input.key); letter >= 0) {
           go_to(letter, current);
           return kActed;
         }
-      } else if ((input.key & 0xFF) == kSlash) {
+      } else if (bios::char_of(input.key) == kSlash) {
         slash = true;
         continue;
       }
@@ -97,7 +76,7 @@ class AssistMode final : public SolvingAid {
   }
 
   bool key(int key, int& current) override {
-    if (const int letter = alt_letter(key); letter >= 0) {
+    if (const int letter = bios::alt_letter_of(key); letter >= 0) {
       go_to(letter, current);
       return true;
     }

@@ -125,7 +125,7 @@ int enter_quote() {
         backward(c, kTabStep);
         break;
       default: {
-        auto ch = static_cast<unsigned char>(key & 0xFF);
+        unsigned char ch = bios::char_of(key);
         // A line feed is never stored: it would break a quote file's fixed layout.
         if (ch != 0 && ch != kLineFeed) type_character(c, ch);
         break;

@@ -156,10 +156,8 @@ int solve_quote() {
         aid.changed(before);
         break;
       default: {
-        int ch = key & 0xFF;
-        if (ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
-        if (ch >= 'A' && ch <= 'Z') {
-          the_puzzle.assign(current, static_cast<char>(ch));
+        if (const int letter = bios::letter_of(key); letter >= 0) {
+          the_puzzle.assign(current, static_cast<char>('A' + letter));
           aid.changed(before);
         } else if (!aid.key(key, current)) {
           continue;  // nothing changed: nothing to draw

@@ -122,4 +122,27 @@ TEST(KeyMap, NoAltCodeIsAKeyTheScreensActOn) {
   }
 }
 
+// The console types a letter and the screens read it back from the one scan table: every letter
+// key, either case and with Alt, gives its letter again, and no other byte gives one.
+TEST(KeyMap, LettersAndAltLettersReadBack) {
+  for (int l = 0; l < 26; ++l) {
+    const auto lower = static_cast<std::uint8_t>('a' + l),
+               upper = static_cast<std::uint8_t>('A' + l);
+    EXPECT_EQ(bios::letter_of(bios_code_for_byte(lower)), l);
+    EXPECT_EQ(bios::letter_of(bios_code_for_byte(upper)), l);
+    EXPECT_EQ(bios::alt_letter_of(alt_code_for(bios_code_for_byte(lower))), l);
+    EXPECT_EQ(bios::alt_letter_of(alt_code_for(bios_code_for_byte(upper))), l);
+    EXPECT_EQ(bios::alt_letter_of(bios_code_for_byte(lower)), -1);
+  }
+  for (int b = 0; b < 256; ++b) {
+    if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) continue;
+    const std::uint16_t key = bios_code_for_byte(static_cast<std::uint8_t>(b));
+    EXPECT_EQ(bios::letter_of(key), -1) << hex(key);
+    // Ctrl with a letter carries the letter's scan code, so with Alt it is that Alt letter.
+    if (b < 1 || b > 26) {
+      EXPECT_EQ(bios::alt_letter_of(alt_code_for(key)), -1) << hex(key);
+    }
+  }
+}
+
 }  // namespace
