@@ -1,19 +1,20 @@
 #include "quotefile/safe_file.h"
 
 #include <fcntl.h>
-#include <linux/limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 
 #include "pc/pc.h"
+#include "pc/platform.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::optional<unsigned> g_umask;
 
 int plain_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 int plain_renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
-  return ::renameat2(from_dir, from, to_dir, to, flags);
+  return pc::rename_at(from_dir, from, to_dir, to, flags);
 }
 
 constexpr SaveSystemCalls kPlainCalls = {plain_open, plain_renameat2, ::link, ::fsync, ::flock};
@@ -72,7 +73,7 @@ bool sync_directory(const std::string& dir) {
 // Renames `from` to the new name `to`, refusing an existing `to` (EEXIST). Where the file
 // system has no such rename, a link refuses it as well, on every file system.
 bool rename_to_new_name(const std::string& from, const std::string& to) {
-  if (g_calls.renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+  if (g_calls.renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), pc::kRenameNoReplace) == 0)
     return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   if (g_calls.link(from.c_str(), to.c_str()) != 0) return false;

@@ -27,6 +27,7 @@
 #include "pc/bios_keys.h"
 #include "puzzle/assist.h"
 #include "quotefile/safe_file.h"
+#include "solvefile/solvefile.h"
 #include "translation/keymap.h"
 
 namespace {
