@@ -2,7 +2,7 @@
 // the program (Asyncify) until the page has an event for it or the deadline passes.
 #pragma once
 
-#include "console/console.h"
+#include "pc/console.h"
 #include "translation/input_decoder.h"
 
 namespace web {
