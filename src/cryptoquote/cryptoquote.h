@@ -52,7 +52,8 @@ struct Puzzle {
   void clear_lengths() {
     for (int& l : len) l = 0;
   }
-  // Writes the terminator at column 69 of every row.
+  // Writes the terminator at column 69 of row r, or of every row.
+  void terminate_row(int r) { quote[r][kRowTerminator] = '\0'; }
   void terminate_rows();
   // Where row r ends: its first zero byte, at most column 69.
   int row_end(int r) const;
