@@ -49,6 +49,12 @@ bool is_plain_name(const std::string& name) {
          name.find_first_of(std::string("/\0", 2)) == std::string::npos;
 }
 
+std::pair<std::string, std::string> split_path(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {path.substr(0, slash == 0 ? 1 : slash), path.substr(slash + 1)};
+}
+
 HeldFolder::HeldFolder(HeldFolder&& other) noexcept
     : fd_(other.fd_), readable_(other.readable_), path_(std::move(other.path_)) {
   other.fd_ = -1;

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class HeldFolder {
@@ -73,3 +74,5 @@ class HeldFolder {
 
 // Whether `name` is a single path component that names an entry of a folder.
 bool is_plain_name(const std::string& name);
+// The folder part of `path` ("." for a plain name, "/" at the root) and the name in it.
+std::pair<std::string, std::string> split_path(const std::string& path);

@@ -51,13 +51,6 @@ void publish_pending(int dir, const std::string& name) {
 
 void clear_pending() { g_pending.store(nullptr); }
 
-// A path as its folder and the name in it.
-std::pair<std::string, std::string> split_path(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {path.substr(0, slash == 0 ? 1 : slash), path.substr(slash + 1)};
-}
-
 // The umask can only be read by setting it; it is read once.
 unsigned default_mode() {
   if (!g_umask) {
@@ -216,8 +209,11 @@ bool SafeFile::create(const HeldFolder& folder, const std::string& name, bool re
 bool SafeFile::follow_link() {
   struct stat linked {};
   if (fstatat(folder_.fd(), name_.c_str(), &linked, 0) != 0) return false;
+  // Resolved from the folder held, where /proc names it, else from the path it was opened by.
+  std::string link = "/proc/self/fd/" + std::to_string(folder_.fd()) + "/" + name_;
+  if (access("/proc/self/fd", F_OK) != 0) link = folder_.path() + "/" + name_;
   char resolved[PATH_MAX];
-  if (realpath((folder_.path() + "/" + name_).c_str(), resolved) == nullptr) return false;
+  if (realpath(link.c_str(), resolved) == nullptr) return false;
   auto [dir, name] = split_path(resolved);
   HeldFolder target;
   struct stat found {};

@@ -318,28 +318,34 @@ TEST_P(SaveDiskTest, SymbolicLinkIsWrittenThrough) {
   EXPECT_EQ(temp_files(dir.path() / "store"), std::vector<std::string>{});
 }
 
-// The quote's folder swapped for a link while the description is typed: the file goes to the
-// folder that was checked, and nothing lands in the one the link names.
-TEST_P(SaveDiskTest, FolderSwappedWhileTypingIsNotWrittenThrough) {
-  fs::create_directory("SUB");
-  fs::create_directory("elsewhere");
-  write_file("SUB/A", kOldFile);
-  write_file("elsewhere/A", "theirs");
-  std::strcpy(quote_name, "SUB/A");
-  std::strcpy(desc, "kept");
-  set_line(0, "ab");
-  console.on_key_wait = [&](const pc::ScreenMemory& s) {
-    note(s);
-    if (fields.size() == 1) {
+// A quote loaded from another folder is saved through that folder, held since the load: swapped
+// for a link after the load, or while the description is typed, it is not written through, and
+// nothing lands in the folder the link names.
+TEST_P(SaveDiskTest, QuotesFolderSwappedForALinkIsNotWrittenThrough) {
+  for (bool while_typing : {false, true}) {
+    SCOPED_TRACE(while_typing ? "while the description is typed" : "after the load");
+    fresh_machine();
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+    fs::create_directory("SUB");
+    fs::create_directory("elsewhere");
+    write_file("SUB/A", kOldFile);
+    write_file("elsewhere/A", "theirs");
+    console.on_key_wait = [&](const pc::ScreenMemory& s) {
+      note(s);
+      if (fs::exists("moved") || (while_typing && fields.empty())) return;
       fs::rename("SUB", "moved");
       fs::create_directory_symlink("elsewhere", "SUB");
-    }
-  };
-  ASSERT_EQ(save(""), 0);
-  EXPECT_EQ(read_file("moved/A"), quote_file("kept", {"ab"}));
-  EXPECT_EQ(read_file("elsewhere/A"), "theirs");
-  EXPECT_EQ(temp_files("elsewhere"), std::vector<std::string>{});
-  EXPECT_EQ(temp_files("moved"), std::vector<std::string>{});
+    };
+    console.push({bios::kHome, bios::kF7, bios::kEnd});
+    console.push_text(" again");
+    console.push({bios::kEnter, bios::kEsc});
+    ASSERT_EQ(run_program({"/Q=SUB/A"}), 0);
+    EXPECT_EQ(read_file("moved/A"), quote_file("the old one again", {"qeb lia ujk"}));
+    EXPECT_EQ(read_file("elsewhere/A"), "theirs");
+    EXPECT_EQ(temp_files("elsewhere"), std::vector<std::string>{});
+    EXPECT_EQ(temp_files("moved"), std::vector<std::string>{});
+    EXPECT_EQ(confirmations, std::vector<std::string>{confirmation("SUB/A")});
+  }
 }
 
 // Rows are written as the buffer holds them, byte 0 included, and load back byte for byte. A line
