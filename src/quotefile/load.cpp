@@ -81,9 +81,13 @@ int read_quote_file(const std::string& path, std::string& why) {
   return read_quote_file(path, quote_puzzle(), why);
 }
 
-int read_quote_file(const std::string& path, cryptoquote::Puzzle& puzzle, std::string& why) {
-  // Non-blocking, so a FIFO or device cannot hang the start; only regular files are read.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+namespace {
+
+// Non-blocking, so a FIFO or device cannot hang the start; only regular files are read.
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Reads the quote file open at `fd` (-1: the open failed, errno telling why), and closes it.
+int read_quote_fd(int fd, cryptoquote::Puzzle& puzzle, std::string& why) {
   if (fd < 0) {
     why = std::strerror(errno);
     return kCannotOpen;
@@ -114,6 +118,12 @@ int read_quote_file(const std::string& path, cryptoquote::Puzzle& puzzle, std::s
   return parse_quote(bytes, puzzle, &why);
 }
 
+}  // namespace
+
+int read_quote_file(const std::string& path, cryptoquote::Puzzle& puzzle, std::string& why) {
+  return read_quote_fd(open(path.c_str(), kReadFlags), puzzle, why);
+}
+
 int load_quote() {
   g_failure.clear();
   const char* quote_name = quote_puzzle().quote_name;
@@ -123,9 +133,14 @@ int load_quote() {
   }
   std::string path = path_to_open(quote_name);
   std::string why;
-  int result = read_quote_file(path, why);
+  // Read through its folder, which is then held for the saves to come.
+  auto [dir, entry] = split_path(path);
+  HeldFolder folder;
+  int fd = !entry.empty() && folder.open(dir) ? openat(folder.fd(), entry.c_str(), kReadFlags)
+                                              : open(path.c_str(), kReadFlags);
+  int result = read_quote_fd(fd, quote_puzzle(), why);
   if (result == kLoaded)
-    remember_loaded_file(quote_name, path);
+    remember_loaded_file(quote_name, path, std::move(folder));
   else
     g_failure = path + ": " + why;
   return result;

@@ -25,6 +25,7 @@ constexpr int kCannotCreate = 2;
 constexpr int kNoDrive = 3;
 constexpr int kNoSpace = 4;
 constexpr int kCannotWrite = 5;
+constexpr int kWrittenUnsynced = 6;  // in place, but its folder could not be synced
 
 using cryptoquote::kNameSize;
 constexpr const char* kBlankQuoteName = cryptoquote::kBlankName;
@@ -95,8 +96,9 @@ int save_error(int code) {
       "\n \"Could not access drive\"",
       "\n \"No space left on drive!\"",
       "\n \"Could not write quote file!\"",
+      "\n \"Quote file written, but it may not survive a power loss!\"",
   };
-  if (code >= kTooManyQuotes && code <= kCannotWrite) wn_printf(wn, "%s", lines[code]);
+  if (code >= kTooManyQuotes && code <= kWrittenUnsynced) wn_printf(wn, "%s", lines[code]);
   if (pc::dos_getch() == 0) pc::dos_getch();  // the second code of an extended key
   wn_close(wn);
   return code;
@@ -125,9 +127,13 @@ int save_quote() {
 
   // The temporary file is made before the description is asked for, so a save that cannot
   // write fails before the person types; nothing on disk changes until it is complete.
+  // The quote's folder is opened once, here or when its file was loaded; the file is written
+  // through it, whatever its path comes to name meanwhile.
   SafeFile file;
-  std::string target = new_file ? std::string(quote_name) : path_to_save(quote_name);
-  if (!file.create(target, !new_file)) {
+  SaveTarget target;
+  if (new_file) target.name = target.path = quote_name;
+  const bool ready = new_file ? target.folder.open(".") : target_to_save(quote_name, target);
+  if (!ready || !file.create(target.folder, target.name, !new_file)) {
     // The number was only chosen: kept, the next F7 would replace whatever file has it by then.
     if (new_file) set_name(kBlankQuoteName);
     return save_error(kCannotCreate);
@@ -145,12 +151,20 @@ int save_quote() {
     set_name(numbered_name(number));
     result = file.place_at(quote_name);
   }
-  if (result != SafeFile::Result::kDone) {
+  const bool unsynced = result == SafeFile::Result::kUnsynced;
+  if (result != SafeFile::Result::kDone && !unsynced) {
     wn_close(wn);
     if (new_file) set_name(kBlankQuoteName);
     return save_error(result == SafeFile::Result::kNameTaken ? kTooManyQuotes : kCannotWrite);
   }
-  remember_loaded_file(quote_name, new_file ? std::string(quote_name) : target);
+  remember_loaded_file(quote_name, new_file ? std::string(quote_name) : target.path,
+                       std::move(target.folder));
+  // The file is complete under its name, so the quote keeps it (a new number is not given back);
+  // only whether it survives a power loss is in doubt, and that is what the person is told.
+  if (unsynced) {
+    wn_close(wn);
+    return save_error(kWrittenUnsynced);
+  }
 
   wn_printf(wn, "\n SAVED!    (File Name : %s) %c", quote_name, kBell);
   // The confirmation stays for as long as a PC's beep held the machine, so it can be read even
