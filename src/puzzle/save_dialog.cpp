@@ -54,8 +54,9 @@ int save_error(int code) {
       "\n \"Could not access drive\"",
       "\n \"No space left on drive!\"",
       "\n \"Could not write quote file!\"",
+      "\n \"Quote file written, but it may not survive a power loss!\"",
   };
-  if (code >= kTooManyQuotes && code <= kCannotWrite) wn_printf(wn, "%s", lines[code]);
+  if (code >= kTooManyQuotes && code <= kWrittenUnsynced) wn_printf(wn, "%s", lines[code]);
   if (pc::dos_getch() == 0) pc::dos_getch();  // the second code of an extended key
   wn_close(wn);
   return code;

@@ -69,9 +69,13 @@ int parse_quote(std::span<const std::uint8_t> bytes, cryptoquote::Puzzle& puzzle
   return kLoaded;
 }
 
-int read_quote_file(const std::string& path, cryptoquote::Puzzle& puzzle, std::string& why) {
-  // Non-blocking, so a FIFO or device cannot hang the start; only regular files are read.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+namespace {
+
+// Non-blocking, so a FIFO or device cannot hang the start; only regular files are read.
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Reads the quote file open at `fd` (-1: the open failed, errno telling why), and closes it.
+int read_quote_fd(int fd, cryptoquote::Puzzle& puzzle, std::string& why) {
   if (fd < 0) {
     why = std::strerror(errno);
     return kCannotOpen;
@@ -102,6 +106,12 @@ int read_quote_file(const std::string& path, cryptoquote::Puzzle& puzzle, std::s
   return parse_quote(bytes, puzzle, &why);
 }
 
+}  // namespace
+
+int read_quote_file(const std::string& path, cryptoquote::Puzzle& puzzle, std::string& why) {
+  return read_quote_fd(open(path.c_str(), kReadFlags), puzzle, why);
+}
+
 int load_quote(cryptoquote::Puzzle& puzzle) {
   g_failure.clear();
   const char* quote_name = puzzle.quote_name;
@@ -111,9 +121,14 @@ int load_quote(cryptoquote::Puzzle& puzzle) {
   }
   std::string path = path_to_open(quote_name);
   std::string why;
-  int result = read_quote_file(path, puzzle, why);
+  // Read through its folder, which is then held for the saves to come.
+  auto [dir, entry] = split_path(path);
+  HeldFolder folder;
+  int fd = !entry.empty() && folder.open(dir) ? openat(folder.fd(), entry.c_str(), kReadFlags)
+                                              : open(path.c_str(), kReadFlags);
+  int result = read_quote_fd(fd, puzzle, why);
   if (result == kLoaded)
-    remember_loaded_file(quote_name, path);
+    remember_loaded_file(quote_name, path, std::move(folder));
   else
     g_failure = path + ": " + why;
   return result;

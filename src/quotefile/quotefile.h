@@ -54,6 +54,7 @@ constexpr int kCannotCreate = 2;
 constexpr int kNoDrive = 3;
 constexpr int kNoSpace = 4;
 constexpr int kCannotWrite = 5;
+constexpr int kWrittenUnsynced = 6;  // in place, but its folder could not be synced
 
 // What a save asks of the screen that opened it, at its two moments.
 class SaveDialog {

@@ -90,9 +90,13 @@ int save_quote_file(cryptoquote::Puzzle& puzzle, SaveDialog& dialog) {
 
   // The temporary file is made before the description is asked for, so a save that cannot
   // write fails before the person types; nothing on disk changes until it is complete.
+  // The quote's folder is opened once, here or when its file was loaded; the file is written
+  // through it, whatever its path comes to name meanwhile.
   SafeFile file;
-  std::string target = new_file ? std::string(quote_name) : path_to_save(quote_name);
-  if (!file.create(target, !new_file)) {
+  SaveTarget target;
+  if (new_file) target.name = target.path = quote_name;
+  const bool ready = new_file ? target.folder.open(".") : target_to_save(quote_name, target);
+  if (!ready || !file.create(target.folder, target.name, !new_file)) {
     // The number was only chosen: kept, the next F7 would replace whatever file has it by then.
     if (new_file) set_name(kBlankQuoteName);
     return kCannotCreate;
@@ -108,11 +112,16 @@ int save_quote_file(cryptoquote::Puzzle& puzzle, SaveDialog& dialog) {
     set_name(numbered_name(number));
     result = file.place_at(quote_name);
   }
-  if (result != SafeFile::Result::kDone) {
+  const bool unsynced = result == SafeFile::Result::kUnsynced;
+  if (result != SafeFile::Result::kDone && !unsynced) {
     if (new_file) set_name(kBlankQuoteName);
     return result == SafeFile::Result::kNameTaken ? kTooManyQuotes : kCannotWrite;
   }
-  remember_loaded_file(quote_name, new_file ? std::string(quote_name) : target);
+  remember_loaded_file(quote_name, new_file ? std::string(quote_name) : target.path,
+                       std::move(target.folder));
+  // The file is complete under its name, so the quote keeps it (a new number is not given back);
+  // only whether it survives a power loss is in doubt, and that is what the person is told.
+  if (unsynced) return kWrittenUnsynced;
 
   dialog.saved(quote_name);
   return 0;
