@@ -31,7 +31,6 @@ std::size_t read_field(std::span<const std::uint8_t> bytes, std::size_t& pos, ch
 constexpr std::size_t kReadLimit = 4096;
 
 std::string g_failure;  // why the last load_quote failed
-cryptoquote::Puzzle* g_puzzle = nullptr;
 
 // Which check refused the file: the end-of-description mark expected at `pos` is not there.
 std::string missing_mark(std::span<const std::uint8_t> bytes, std::size_t pos) {
@@ -51,9 +50,6 @@ std::string missing_mark(std::span<const std::uint8_t> bytes, std::size_t pos) {
 
 }  // namespace
 
-void use_puzzle(cryptoquote::Puzzle& puzzle) { g_puzzle = &puzzle; }
-cryptoquote::Puzzle& quote_puzzle() { return *g_puzzle; }
-
 int parse_quote(std::span<const std::uint8_t> bytes, cryptoquote::Puzzle& puzzle,
                 std::string* why) {
   std::size_t pos = 0;
@@ -71,14 +67,6 @@ int parse_quote(std::span<const std::uint8_t> bytes, cryptoquote::Puzzle& puzzle
     puzzle.take_row(r, row, got);
   }
   return kLoaded;
-}
-
-int parse_quote(std::span<const std::uint8_t> bytes, std::string* why) {
-  return parse_quote(bytes, quote_puzzle(), why);
-}
-
-int read_quote_file(const std::string& path, std::string& why) {
-  return read_quote_file(path, quote_puzzle(), why);
 }
 
 namespace {
@@ -124,9 +112,9 @@ int read_quote_file(const std::string& path, cryptoquote::Puzzle& puzzle, std::s
   return read_quote_fd(open(path.c_str(), kReadFlags), puzzle, why);
 }
 
-int load_quote() {
+int load_quote(cryptoquote::Puzzle& puzzle) {
   g_failure.clear();
-  const char* quote_name = quote_puzzle().quote_name;
+  const char* quote_name = puzzle.quote_name;
   if (std::strcmp(quote_name, cryptoquote::kBlankName) == 0) {
     g_failure = "the quote file name is blank";
     return kNoName;
@@ -138,7 +126,7 @@ int load_quote() {
   HeldFolder folder;
   int fd = !entry.empty() && folder.open(dir) ? openat(folder.fd(), entry.c_str(), kReadFlags)
                                               : open(path.c_str(), kReadFlags);
-  int result = read_quote_fd(fd, quote_puzzle(), why);
+  int result = read_quote_fd(fd, puzzle, why);
   if (result == kLoaded)
     remember_loaded_file(quote_name, path, std::move(folder));
   else

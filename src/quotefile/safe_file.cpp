@@ -1,19 +1,20 @@
 #include "quotefile/safe_file.h"
 
 #include <fcntl.h>
-#include <linux/limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 
 #include "pc/pc.h"
+#include "pc/platform.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ int plain_openat(int dir, const char* path, int flags, mode_t mode) {
   return ::openat(dir, path, flags, mode);
 }
 int plain_renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
-  return ::renameat2(from_dir, from, to_dir, to, flags);
+  return pc::rename_at(from_dir, from, to_dir, to, flags);
 }
 
 constexpr SaveSystemCalls kPlainCalls = {plain_openat, plain_renameat2, ::linkat, ::fsync, ::flock};
@@ -65,7 +66,7 @@ unsigned default_mode() {
 // (EEXIST). Where the file system has no such rename, a link refuses it as well, on every file
 // system.
 bool rename_to_new_name(int dir, const std::string& from, const std::string& to) {
-  if (g_calls.renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (g_calls.renameat2(dir, from.c_str(), dir, to.c_str(), pc::kRenameNoReplace) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   if (g_calls.linkat(dir, from.c_str(), dir, to.c_str(), 0) != 0) return false;
   unlinkat(dir, from.c_str(),

@@ -10,9 +10,10 @@
 #include <span>
 #include <string_view>
 
-#include "puzzle/assist.h"
+#include "puzzle/state.h"
 #include "quotefile/quotefile.h"
 #include "shell/shell.h"
+#include "solvefile/solvefile.h"
 
 namespace {
 
