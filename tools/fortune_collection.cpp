@@ -4,7 +4,7 @@
 // copyright files.
 //
 //   korvanex_collection [--fortunes DIR] [--copyright FILE]... COLLECTION NOTICE
-#include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -90,21 +90,40 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::ofstream notice(outputs[1], std::ios::binary);
-  notice << "The quotations of the puzzles are taken from the fortune files of Debian's\n"
-            "fortune packages";
-  std::string list;
-  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
-  notice << " (" << list << ").\nTheir copyright and licence notice follows.\n";
-  std::set<std::string> shown;
+  // The packages' copyright files, each text once under the names of the packages that ship it.
+  std::vector<std::pair<std::string, std::string>> texts;  // text, packages
   for (const fs::path& c : copyrights) {
-    const std::string text = read_all(c);
-    if (text.empty() || !shown.insert(text).second) continue;
-    notice << "\n--- " << c.parent_path().filename().string() << " ---\n\n" << text;
+    const std::string text = read_all(c), package = c.parent_path().filename().string();
+    if (text.empty()) continue;
+    auto same =
+        std::find_if(texts.begin(), texts.end(), [&](const auto& t) { return t.first == text; });
+    if (same == texts.end())
+      texts.emplace_back(text, package);
+    else
+      same->second += ", " + package;
   }
+  if (texts.empty()) {
+    std::cerr << "korvanex_collection: no copyright file to read for " << outputs[1] << "\n";
+    return 1;
+  }
+  std::ofstream notice(outputs[1], std::ios::binary);
+  notice << "The quotations of the puzzles are taken from these fortune files of Debian's\n"
+            "fortune packages:";
+  std::size_t column = 80;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string word = names[i] + (i + 1 < names.size() ? "," : ".");
+    if (column + 1 + word.size() > 78) {
+      notice << "\n ";
+      column = 1;
+    }
+    notice << " " << word;
+    column += 1 + word.size();
+  }
+  notice << "\nTheir copyright and licence notice follows.\n";
+  for (const auto& [text, packages] : texts) notice << "\n--- " << packages << " ---\n\n" << text;
   notice.close();
-  if (!notice || shown.empty()) {
-    std::cerr << "korvanex_collection: no copyright file read for " << outputs[1] << "\n";
+  if (!notice) {
+    std::cerr << "korvanex_collection: cannot write " << outputs[1] << "\n";
     return 1;
   }
   std::cerr << "korvanex_collection: " << written.size() << " of " << read << " entries from "
