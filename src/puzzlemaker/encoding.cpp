@@ -31,7 +31,9 @@ std::uint32_t checksum(const std::vector<int>& symbols) {
 
 class Writer {
  public:
-  void put(int s) { symbols_.push_back(s); }
+  // Only what a made puzzle holds is written; anything else becomes a symbol the decoder refuses
+  // or, in a field, other bits that its checks refuse.
+  void put(int s) { symbols_.push_back(s & 63); }
   void put_number(std::uint64_t v, int count) {
     for (int i = count - 1; i >= 0; --i) put(static_cast<int>(v >> (i * 6) & 63));
   }
@@ -46,7 +48,8 @@ class Writer {
     if (std::size_t i = kPunct.find(c); i != std::string_view::npos)
       return put(kPunct0 + static_cast<int>(i));
     put(kEscape);
-    put(static_cast<int>(kRarePunct.find(c)));
+    const std::size_t rare = kRarePunct.find(c);
+    put(rare == std::string_view::npos ? kEscape : static_cast<int>(rare));
   }
   std::string text() {
     put_number(checksum(symbols_), kChecksumSymbols);

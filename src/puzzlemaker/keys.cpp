@@ -13,7 +13,8 @@ constexpr std::string_view kStraight = "abcdefghijklmnopqrstuvwxyz";
 constexpr std::size_t kMinKeyword = 5, kMaxKeyword = 10;
 
 bool is_lower_word(std::string_view w) {
-  return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  return !w.empty() && w.size() <= cryptoquote::kLetters &&
+         std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 bool uses_plain_keyword(Kind kind) {

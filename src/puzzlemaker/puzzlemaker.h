@@ -128,7 +128,8 @@ Key random_key(Rng& rng);
 // The keyword's letters, each at its first place, then the rest of the alphabet in order.
 std::string keyed_alphabet(std::string_view keyword);
 
-// A keyed key of kind K1 to K4 from its keyword(s) (`keyword2` for K4 only), the cipher
+// A keyed key of kind K1 to K4 from its keyword(s) (`keyword2` for K4 only; lower-case words of
+// at most 26 letters, two that give different alphabets), the cipher
 // alphabet set against the plain one at a shift drawn from those that leave no letter standing
 // for itself; nothing when no shift does.
 std::optional<Key> keyed_key(Kind kind, std::string_view keyword1, std::string_view keyword2,

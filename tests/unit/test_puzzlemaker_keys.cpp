@@ -103,6 +103,7 @@ TEST(PuzzleKeys, KeyedAlphabetsShowTheirKeywordsOnTheLinesTheAcaNames) {
   pm::Rng rng(0);
   EXPECT_FALSE(pm::keyed_key(Kind::kK4, "dipping", "dipping", rng));
   EXPECT_FALSE(pm::keyed_key(Kind::kK2, "Dipping", "", rng));
+  EXPECT_FALSE(pm::keyed_key(Kind::kK1, std::string(27, 'q'), "", rng));
   EXPECT_FALSE(pm::keyed_key(Kind::kAristocrat, "dipping", "", rng));
 }
 
@@ -265,7 +266,7 @@ TEST_F(MadePuzzles, TheTextFormComesBackExactlyAndRefusesDamage) {
     pm::MadePuzzle p;
   };
   pm::MadePuzzle fixed_point = all[0], off_key = all[2], loose_groups = all[5], tall = all[0],
-                 wide = all[0], bad_day = all[6];
+                 wide = all[0], bad_day = all[6], capital = all[0], byte = all[0];
   std::swap(fixed_point.key.cipher_of[0],
             *std::find(fixed_point.key.cipher_of.begin(), fixed_point.key.cipher_of.end(), 'a'));
   std::swap(off_key.key.cipher_of[0], off_key.key.cipher_of[1]);
@@ -273,9 +274,12 @@ TEST_F(MadePuzzles, TheTextFormComesBackExactlyAndRefusesDamage) {
   tall.cipher_rows.resize(8, "abc");
   wide.cipher_rows[0] = std::string(65, 'b');
   bad_day.day = pm::Date{2027, 2, 30};
+  capital.cipher_rows[0][0] = 'Q';
+  byte.cipher_rows[0][0] = '\xE9';
   for (const Bad& b : {Bad{"a letter for itself", fixed_point}, Bad{"not the keyword's", off_key},
                        Bad{"not in groups", loose_groups}, Bad{"eight rows", tall},
-                       Bad{"a row too wide", wide}, Bad{"no such day", bad_day}})
+                       Bad{"a row too wide", wide}, Bad{"no such day", bad_day},
+                       Bad{"a capital in the cipher", capital}, Bad{"not ASCII", byte}})
     EXPECT_FALSE(pm::decode(pm::encode(b.p))) << b.name;
 }
 
