@@ -103,6 +103,7 @@ SolveRecord AssistMode::current_solve() {
   r.letters = kept_letters();
   r.cursor = state_.cursor;
   r.history = the_puzzle.recent_history(kSolveHistoryLimit);
+  fill_puzzle_record(r);
   return r;
 }
 
@@ -249,6 +250,7 @@ std::optional<int> AssistMode::take_up_assignments() {
   pc::before_signal_end([] { the_assist_mode().keep_solve_now(); });
   std::optional<SolveRecord> record = std::move(s.pending);
   s.pending.reset();
+  open_puzzle(record ? &*record : nullptr);
   if (!record) {
     s.file_known = false;  // a new solve: its quote's file is looked up again
     s.kept_path.clear();

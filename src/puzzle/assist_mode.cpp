@@ -62,7 +62,9 @@ int AssistMode::opened(int current) {
 void AssistMode::closed() {
   state_.move_notice = false;
   kit::set_mouse_reporting(false);
+  close_puzzle();
   end_solve_keeping();
+  state_.made.reset();
 }
 
 // '/' and a letter go to that letter's entry before the screen sees the letter, which it would
@@ -71,6 +73,7 @@ int AssistMode::next_key(int& current) {
   for (bool slash = false;;) {
     if (slash) hold_move_notice();  // the letter after / may be long in coming
     const pc::Input input = kit::read_input();
+    puzzle_key();
     if (input.kind == pc::Input::Kind::kMouse && mouse(input.mouse, current)) return kActed;
     if (!input.is_key()) continue;
     if (slash) {
@@ -87,6 +90,7 @@ int AssistMode::next_key(int& current) {
 }
 
 void AssistMode::waiting(int current) {
+  watch_letters();
   if (state_.move_notice) pc::present();
   save_solve_when_waiting(current);
   hold_move_notice();
@@ -137,6 +141,23 @@ bool AssistMode::save() {
 void AssistMode::edited(const Assignments& before) {
   state_.move_notice = false;  // the screen's hint line is written afresh
   the_puzzle.keep_after_edit(before);
+  puzzle_edited();
+  put_back_hint_line();
+}
+
+// F10's editor writes its own hint over the middle of the hint line only: a wider line goes
+// first, and a solved puzzle's comes back after.
+void AssistMode::covering(bool begins) {
+  state_.covered = begins;
+  if (begins && state_.hint_wide) {
+    state_.move_notice = false;
+    const bool solved_shown = state_.solved_shown;
+    state_.solved_shown = false;
+    put_back_hint_line();
+    state_.solved_shown = solved_shown;
+  } else if (!begins && state_.solved_shown) {
+    put_back_hint_line();
+  }
 }
 
 // A press on a letter entry of the tally or on a letter of the quote selects that cipher
@@ -173,7 +194,7 @@ void AssistMode::hold_move_notice() {
 void AssistMode::end_move_notice() {
   if (!state_.move_notice) return;
   state_.move_notice = false;
-  wn_puts(quote_wn, kSolveHintRow, kSolveHintCol, kSolveHint);
+  put_back_hint_line();
 }
 
 // Told on the hint line with a bell.
@@ -183,10 +204,8 @@ void AssistMode::show_move_notice(const cryptoquote::MovedLetter& move) {
                 'a' + move.from, 'a' + move.to);
   std::string line = text;
   line.resize(std::strlen(kSolveHint), ' ');
-  wn_puts(quote_wn, kSolveHintRow, kSolveHintCol, line.c_str());
+  show_hint_notice(line);
   pc::sound_bell();
-  state_.move_notice = true;
-  state_.move_notice_until = pc::tick_count() + kNoticeTicks;
 }
 
 AssistMode& the_assist_mode() {
@@ -208,6 +227,11 @@ void reset_assist() {
 
 void note_assist_argument(const char* arg) { the_assist_mode().note_argument(arg); }
 void resume_or_exit() { the_assist_mode().resume_or_exit(); }
+void note_puzzle_argument(const char* arg, const char* typed) {
+  the_assist_mode().note_puzzle_argument(arg, typed);
+}
+void start_puzzle_or_exit() { the_assist_mode().start_puzzle_or_exit(); }
+void set_fortune_folder(std::string path) { the_assist_mode().set_fortune_folder(std::move(path)); }
 bool resume_pending() { return the_assist_mode().resume_pending(); }
 void keep_solve_now() noexcept { the_assist_mode().keep_solve_now(); }
 std::size_t history_size() { return the_puzzle.history.size(); }

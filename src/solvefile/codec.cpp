@@ -7,18 +7,25 @@
 //   row "<69 bytes of row 0>"        (seven row lines, rows 0 to 6)
 //   letters ....E..............T......
 //   cursor q
+//   puzzle AQAAAAAA...               (a made puzzle's three lines; a typed quote has none)
+//   clock 252000
+//   solved
 //   undo ..........................  (any number of lines, the oldest step first)
 //
 // Quoted values hold the printable ASCII characters as they are, except that a double quote
 // is written \" and a backslash \\; every other byte is \xHH. letters gives, for the cipher
 // letters a to z in order, the capital assigned or a point; each undo line gives the letters as
-// they were before a change. Every line ends with a line feed; nothing else may follow. The
-// first version, without undo lines, is read as well.
+// they were before a change. A puzzle the program made has its text form on the puzzle line,
+// whose cipher text the rows must hold, the active solving time in milliseconds on the clock
+// line, and the solved line once it is solved. Every line ends with a line feed; nothing else
+// may follow. Files without puzzle lines, and of the first version (without undo lines either),
+// are read as well.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 
+#include "puzzlemaker/puzzlemaker.h"
 #include "solvefile/solvefile.h"
 
 namespace {
@@ -146,6 +153,26 @@ std::optional<Assignments> letters_of(std::optional<std::string_view> v) {
   return a;
 }
 
+// Whether the rows as typed are the made puzzle's cipher text, as it is put into a quote.
+bool holds_puzzle(const std::array<std::string, kQuoteLines>& rows,
+                  const puzzlemaker::MadePuzzle& made) {
+  cryptoquote::Puzzle p;
+  puzzlemaker::put_into(made, p);
+  for (int i = 0; i < kQuoteLines; ++i)
+    if (rows[static_cast<std::size_t>(i)] != std::string_view(p.quote[i], kRowBytes)) return false;
+  return true;
+}
+
+std::optional<std::int64_t> milliseconds_of(std::optional<std::string_view> v) {
+  if (!v || v->empty() || v->size() > 15) return std::nullopt;
+  std::int64_t n = 0;
+  for (char c : *v) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
 }  // namespace
 
 std::string encode_solve(const SolveRecord& r) {
@@ -165,6 +192,10 @@ std::string encode_solve(const SolveRecord& r) {
   out += "\ncursor ";
   out += static_cast<char>('a' + r.cursor);
   out += '\n';
+  if (!r.puzzle.empty()) {
+    out += "puzzle " + r.puzzle + "\nclock " + std::to_string(r.clock_ms) + '\n';
+    if (r.solved) out += "solved\n";
+  }
   for (const Assignments& step : r.history) {
     out += "undo ";
     append_letters(out, step);
@@ -222,7 +253,18 @@ std::optional<SolveRecord> decode_solve(std::string_view text, int* bad_line) {
     at = kFixedLines + 1;
     return fail();
   }
-  for (std::size_t i = kFixedLines; i < l.size(); ++i) {
+  std::size_t i = kFixedLines;
+  if (!first_version && i < l.size() && value_of(l[i], "puzzle")) {
+    auto made = puzzlemaker::decode(*value_of(line(i), "puzzle"));
+    if (!made || !holds_puzzle(r.rows, *made)) return fail();
+    r.puzzle = *value_of(l[i], "puzzle");
+    auto clock = milliseconds_of(value_of(line(++i), "clock"));
+    if (!clock) return fail();
+    r.clock_ms = *clock;
+    r.solved = ++i < l.size() && l[i] == "solved";
+    if (r.solved) ++i;
+  }
+  for (; i < l.size(); ++i) {
     if (r.history.size() == kSolveHistoryLimit) return fail();
     auto step = letters_of(value_of(line(i), "undo"));
     if (!step) return fail();

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,12 @@ struct SolveRecord {
   cryptoquote::Assignments letters{};
   int cursor = 0;                                 // the cipher letter under the tally cursor
   std::vector<cryptoquote::Assignments> history;  // the undo history, the oldest step first
+  // A puzzle made by the program: its text form (puzzlemaker::encode: its kind, key, keywords,
+  // day and cipher text, so its answer), the active solving time so far, and whether it has been
+  // solved (the time is then the one it took). Empty for a typed quote.
+  std::string puzzle;
+  std::int64_t clock_ms = 0;
+  bool solved = false;
 };
 // The undo steps a solve file keeps: the most recent ones.
 constexpr std::size_t kSolveHistoryLimit = 1000;

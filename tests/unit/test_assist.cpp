@@ -336,7 +336,7 @@ TEST_F(AssistTest, WrittenWithinTwoSecondsWhateverKeysCome) {
 
 TEST_F(AssistTest, FirstFailureShowsANoticeThenRetriesQuietly) {
   open_screens();
-  set_quote(0, "ab");
+  set_quote(0, "abc");  // a letter left over: no notice of every letter assigned
   write_file(dir.path() / "state", "a file where the folder would go");
   console.push_text("x");
   console.push(kDown);
