@@ -60,3 +60,20 @@ inline constexpr const char* kHelpPageAssist[] = {
     "\n A letter taken from another cipher letter is told on the hint line with a",
     "\n bell. F10 keeps the letters of the cipher letters still in the quote.",
 };
+
+// After the assist mode's keys: the puzzles the program makes, asked for on the command line or
+// in the page's address.
+inline constexpr const char* kHelpPuzzlesCommandLine[] = {
+    "\n",
+    "\n Puzzles to solve :  KORVANEX /N  a new one       KORVANEX /D  the day's",
+    "\n          /N=K1 to /N=K4 keyed alphabets, /N=P a Patristocrat; from the",
+    "\n          fortune files, or the file or folder KORVANEX_QUOTES names. Once",
+    "\n          every letter is right, the hint line says so, with the time taken.",
+};
+inline constexpr const char* kHelpPuzzlesAddress[] = {
+    "\n",
+    "\n Puzzles to solve :  ?n in the address  a new one      ?d  the day's",
+    "\n          ?n=k1 to ?n=k4 keyed alphabets, ?n=p a Patristocrat, or the",
+    "\n          buttons beside the screen. Once every letter is right, the hint",
+    "\n          line says so, with the time taken.",
+};

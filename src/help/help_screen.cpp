@@ -40,6 +40,10 @@ void helper(bool assist_keys) {
     wn_printf(help_wn, "%s",
               pc::edition() == pc::Edition::kWebPage ? kHelpAssistAddress : kHelpAssistCommandLine);
     print_page(help_wn, kHelpPageAssist);
+    if (pc::edition() == pc::Edition::kWebPage)
+      print_page(help_wn, kHelpPuzzlesAddress);
+    else
+      print_page(help_wn, kHelpPuzzlesCommandLine);
     wait_for_key();
   }
   pc::set_spare_rows(spare_beneath);
