@@ -57,6 +57,9 @@ class Bench {
   // The assist mode's pattern page (F2, PgDn) for a seven-line quote with the Debian word list,
   // once the list has been read; skipped when no list is installed.
   void pattern_page();
+  // One start-up of a made puzzle (`/N`, `/D`) from Debian's fortune files to its solving screen
+  // waiting for a key, as figure startup.<name>.complete; skipped when none are installed.
+  void made_start_up(const std::string& arg, const std::string& name);
   // The opening splash of `korvanex help`; skipped when no splash shows.
   void splash();
 
