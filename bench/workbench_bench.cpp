@@ -56,7 +56,7 @@ std::size_t analysis_pages(const cryptoquote::Puzzle& quote) {
     lines += page.size();
   for (const auto& page : workbench::contact_pages(workbench::find_contacts(text), kRows))
     lines += page.size();
-  lines += workbench::vowel_line(workbench::likely_vowels(text), kWidth).size() > 0;
+  lines += workbench::vowel_line(workbench::likely_vowels(text), kWidth).empty() ? 0 : 1;
   return lines;
 }
 
@@ -67,7 +67,7 @@ void report(const char* what, double ms, double target) {
 }  // namespace
 
 int main() {
-  std::vector<std::string> lines, letters_only;
+  std::vector<std::string> lines, grouped;
   std::string letters;
   for (std::size_t i = 0; i < 7; ++i) {
     const std::string line =
@@ -77,13 +77,13 @@ int main() {
       if (c >= 'a' && c <= 'z') letters += c;
   }
   // The same letters in five-letter groups, ten to a line, as far as seven lines hold.
-  for (std::size_t i = 0; i < letters.size() && letters_only.size() <= 7; i += 5) {
-    if (i % 50 == 0) letters_only.emplace_back();
-    if (!letters_only.back().empty()) letters_only.back() += ' ';
-    letters_only.back() += letters.substr(i, 5);
+  for (std::size_t i = 0; i < letters.size() && grouped.size() <= 7; i += 5) {
+    if (i % 50 == 0) grouped.emplace_back();
+    if (!grouped.back().empty()) grouped.back() += ' ';
+    grouped.back() += letters.substr(i, 5);
   }
-  letters_only.resize(std::min<std::size_t>(letters_only.size(), 7));
-  const cryptoquote::Puzzle words = quote_of(lines), groups = quote_of(letters_only);
+  grouped.resize(std::min<std::size_t>(grouped.size(), 7));
+  const cryptoquote::Puzzle words = quote_of(lines), groups = quote_of(grouped);
 
   std::printf("| Figure | median (ms) | target | met |\n|---|---:|---|---|\n");
   report("F2's pages, seven-line quote in words",
@@ -91,13 +91,34 @@ int main() {
   report("F2's pages, seven lines of five-letter groups",
          median_ms(kRuns, [&] { return analysis_pages(groups); }), 20);
 
+  // The key window's runs and keyword shift for a K3 key (KEYWORD, shift 7) with six letters
+  // unsolved: no target, for comparison.
+  constexpr std::string_view kKeyed = "keywordabcfghijlmnpqstuvxz";
+  workbench::Assignments k3;
+  k3.fill(' ');
+  for (std::size_t i = 0; i < kKeyed.size(); ++i)
+    if (std::string_view("qxembv").find(kKeyed[i]) == std::string_view::npos)
+      k3[static_cast<std::size_t>(kKeyed[(i + 7) % 26] - 'a')] =
+          static_cast<char>(kKeyed[i] - 'a' + 'A');
+  const double key_ms = median_ms(kRuns, [&] {
+    return workbench::key_run_lines(k3, kWidth).size() +
+           workbench::keyword_shift_lines(workbench::keyword_shift(k3)).size();
+  });
+
   std::vector<std::string> paths(workbench::kTierPaths.begin(), workbench::kTierPaths.end());
   const auto read_start = Clock::now();
   workbench::RankedWords list(paths);
   list.read_rest();
   const double read_ms =
       std::chrono::duration<double, std::milli>(Clock::now() - read_start).count();
+  const auto key_line = [key_ms] {
+    std::printf(
+        "\nThe key window's runs and keyword shift, a K3 key with six letters unsolved: "
+        "%.3f ms.\n",
+        key_ms);
+  };
   if (list.missing()) {
+    key_line();
     std::printf(
         "\nNo word list installed (wamerican-small, wamerican, wamerican-large): the "
         "pattern words are not measured.\n");
@@ -119,6 +140,7 @@ int main() {
          median_ms(kRuns, [&] { return ranked(none); }), 50);
   report("Pattern words ranked and cross-checked, 8 letters assigned",
          median_ms(kRuns, [&] { return ranked(some); }), 50);
-  std::printf("\nThe three lists read in %.1f ms: %zu words.\n", read_ms, list.size());
+  key_line();
+  std::printf("The three lists read in %.1f ms: %zu words.\n", read_ms, list.size());
   return 0;
 }
