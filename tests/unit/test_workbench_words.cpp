@@ -72,6 +72,16 @@ TEST(RankedWords, SlicesOfAnySizeAndMissingListsReadTheSame) {
   EXPECT_EQ(none.size(), 0u);
 }
 
+TEST(RankedWords, TwoPatternsOfOneHashStayApart) {
+  // The groups are found by a hash of the pattern; these two patterns have the same one.
+  ScratchDir dir;
+  { std::ofstream(dir.path() / "list") << "aabacbcccaa\naabcbbdac\nzzyxyywzx\n"; }
+  RankedWords words({(dir.path() / "list").string()});
+  words.read_rest();
+  EXPECT_EQ(text_of(words.fits(*parse_pattern("xxyzyywxz")), words), "aabcbbdac0 zzyxyywzx0");
+  EXPECT_EQ(text_of(words.fits(*parse_pattern("xxyxzyzzzxx")), words), "aabacbcccaa0");
+}
+
 // A quote whose words "kpp", "pm" and "mxz" share p and m, and "pmxqr", which no list holds.
 // From its three fits, mxz allows m only f (fan: the is ruled out, since pm has no fit giving m
 // t); so pm keeps only "of", which leaves p only o; so kpp keeps only "too". The last step
