@@ -121,6 +121,7 @@ bench:
 	cmake --build $(BUILD)/bench
 	./$(BUILD)/bench/bench_driver --korvanex $(BUILD)/korvanex \
 	  --reference $(BUILD)/bench/reference $(BENCH_ARGS)
+	./$(BUILD)/bench/workbench_bench
 
 # The binary and the manual page, by the build's install rules (DESTDIR honoured).
 install: all
