@@ -1,5 +1,7 @@
 // The installed program: make install puts the binary and its manual page in place, the copy
-// passes its self-check from any directory, and make uninstall takes both away.
+// passes its self-check from any directory, and make uninstall takes both away. The build
+// directory may be any generator's, with the folders it was configured with (the package build's
+// puts the program in games).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,8 +27,8 @@ int make(const std::string& target, const fs::path& destdir) {
 TEST(Install, InstalledCopyRunsAnywhereAndUninstalls) {
   TempDir root, elsewhere;
   ASSERT_EQ(make("install", root.path()), 0);
-  const fs::path binary = root.path() / "usr/bin/korvanex";
-  const fs::path manual = root.path() / "usr/share/man/man6/korvanex.6";
+  const fs::path binary = root.path() / "usr" / KORVANEX_INSTALL_BINDIR / "korvanex";
+  const fs::path manual = root.path() / "usr" / KORVANEX_INSTALL_MANDIR / "man6/korvanex.6";
   ASSERT_TRUE(fs::exists(binary));
   ASSERT_TRUE(fs::exists(manual));
   {
