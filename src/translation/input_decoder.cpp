@@ -1,7 +1,7 @@
-#include "console/input_decoder.h"
+#include "translation/input_decoder.h"
 
-#include "console/keymap.h"
 #include "pc/bios_keys.h"
+#include "translation/keymap.h"
 
 namespace console {
 
