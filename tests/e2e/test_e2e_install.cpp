@@ -18,9 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 
 int make(const std::string& target, const fs::path& destdir) {
-  std::string command = "make -s -C '" KORVANEX_SOURCE_DIR "' " + target +
-                        " BUILD='" KORVANEX_BUILD_DIR "' PREFIX=/usr DESTDIR='" + destdir.string() +
-                        "' >/dev/null";
+  // A make of its own: not a job of the make that may have started the tests.
+  std::string command = "env -u MAKEFLAGS -u MFLAGS make -s -C '" KORVANEX_SOURCE_DIR "' " +
+                        target + " BUILD='" KORVANEX_BUILD_DIR "' PREFIX=/usr DESTDIR='" +
+                        destdir.string() + "' >/dev/null";
   return std::system(command.c_str());
 }
 
