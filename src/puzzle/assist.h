@@ -11,6 +11,10 @@
 
 #include "cryptoquote/cryptoquote.h"
 
+namespace puzzlemaker {
+struct MadePuzzle;
+}
+
 using Assignments = cryptoquote::Assignments;  // per cipher letter its capital or a space
 
 // Set by /A or /R on the command line.
@@ -32,6 +36,8 @@ void note_puzzle_argument(const char* arg, const char* typed);
 void start_puzzle_or_exit();
 // The folder of fortune files that puzzles are made from, in place of Debian's (for tests).
 void set_fortune_folder(std::string path);
+// The made puzzle being solved, or waiting for the first solving screen; null for a typed quote.
+const puzzlemaker::MadePuzzle* made_puzzle();
 // Whether a loaded solve, or a made puzzle, waits for the first solving screen.
 bool resume_pending();
 // Writes what the solve file lacks at once, showing nothing; for every way the run ends.

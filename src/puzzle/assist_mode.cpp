@@ -231,6 +231,7 @@ void note_puzzle_argument(const char* arg, const char* typed) {
   the_assist_mode().note_puzzle_argument(arg, typed);
 }
 void start_puzzle_or_exit() { the_assist_mode().start_puzzle_or_exit(); }
+const puzzlemaker::MadePuzzle* made_puzzle() { return the_assist_mode().made_puzzle(); }
 void set_fortune_folder(std::string path) { the_assist_mode().set_fortune_folder(std::move(path)); }
 bool resume_pending() { return the_assist_mode().resume_pending(); }
 void keep_solve_now() noexcept { the_assist_mode().keep_solve_now(); }

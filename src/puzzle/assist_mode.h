@@ -33,6 +33,9 @@ class AssistMode final : public SolvingAid {
   // status 1 and a message. Nothing without such an argument, or when a resume wins.
   void start_puzzle_or_exit();
   void set_fortune_folder(std::string path) { state_.fortune_folder = std::move(path); }
+  const puzzlemaker::MadePuzzle* made_puzzle() const {
+    return state_.made ? &*state_.made : nullptr;
+  }
   void keep_solve_now() noexcept;
   void set_word_list_path(std::string path);
   words::WordList& word_list();

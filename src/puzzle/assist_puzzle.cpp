@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <sstream>
 
+#include "pc/platform.h"
 #include "puzzle/assist_mode.h"
 #include "puzzle/puzzle.h"
 #include "puzzle/quote_layout.h"
@@ -48,6 +50,28 @@ pm::Date today() {
 std::uint64_t random_seed() {
   std::random_device device;
   return static_cast<std::uint64_t>(device()) << 32 | device();
+}
+
+// The page has no word list: a keyed puzzle's keywords come from the collection's own words, one
+// a line, in lower case.
+std::string collection_words(const std::vector<std::filesystem::path>& files) {
+  std::string words, word;
+  auto end_word = [&] {
+    if (!word.empty()) words += word + '\n';
+    word.clear();
+  };
+  for (const std::filesystem::path& file : files)
+    pm::for_each_entry(file, [&](std::string_view entry) {
+      for (char c : entry) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'a' && c <= 'z')
+          word += c;
+        else
+          end_word();
+      }
+      end_word();
+    });
+  return words;
 }
 
 std::string description(const pm::MadePuzzle& made, bool shared) {
@@ -151,15 +175,21 @@ void AssistMode::start_puzzle_or_exit() {
     const std::optional<std::filesystem::path> user = user_collection();
     const std::vector<std::filesystem::path> files =
         pm::collection_files(user, state_.fortune_folder);
+    const bool page = pc::edition() == pc::Edition::kWebPage;
+    if (files.empty() && !user && page)
+      refuse("the page could not load its collection of quotations to make a puzzle from");
     if (files.empty() && !user)
       refuse("no fortune files in " + state_.fortune_folder +
              " to make a puzzle from: apt install fortunes-min (or name a collection of your own "
              "in " +
              kQuotesVariable + ")");
+    const bool keyed =
+        request.kind != pm::Kind::kAristocrat && request.kind != pm::Kind::kPatristocrat;
+    std::istringstream page_words(page && keyed ? collection_words(files) : "");
     const pm::Made made_or_not =
-        request.what == What::kDay
-            ? pm::make_day_puzzle(files, request.day.value_or(today()))
-            : pm::make_puzzle(files, request.kind, random_seed(), state_.word_list_path);
+        request.what == What::kDay ? pm::make_day_puzzle(files, request.day.value_or(today()))
+        : page ? pm::make_puzzle(files, request.kind, random_seed(), &page_words)
+               : pm::make_puzzle(files, request.kind, random_seed(), state_.word_list_path);
     if (const auto* error = std::get_if<pm::MakeError>(&made_or_not)) {
       if (*error == pm::MakeError::kNoKeyword)
         refuse("a keyed puzzle draws its keywords from a word list, and there is none at " +

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "pc/pc.h"
+#include "puzzle/assist.h"
+#include "puzzlemaker/puzzlemaker.h"
 #include "shell/shell.h"
 #include "translation/cp437.h"
 #include "web/web_console.h"
@@ -48,4 +50,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* korvanex_list_quote_files() {
 // The glyph of a code page 437 byte, as the terminal shows it; the page draws its screen with it.
 extern "C" EMSCRIPTEN_KEEPALIVE int korvanex_cp437_glyph(int byte) {
   return static_cast<int>(console::cp437_to_unicode(static_cast<std::uint8_t>(byte)));
+}
+
+// The made puzzle on the screen as a share link's address names it: "d=2027-01-04" for a puzzle
+// of the day, "p=" and its id for another; empty for a typed quote. For the page's share link.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* korvanex_share_query() {
+  static std::string query;
+  const puzzlemaker::MadePuzzle* made = made_puzzle();
+  query = made == nullptr ? ""
+          : made->day     ? "d=" + puzzlemaker::date_text(*made->day)
+                          : "p=" + puzzlemaker::encode(*made);
+  return query.c_str();
 }

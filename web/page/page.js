@@ -16,6 +16,7 @@
     if (p.has('a')) args.push('/A');
     if (p.has('r')) args.push(p.get('r') ? '/R=' + p.get('r') : '/R');
     if (p.get('q')) args.push('/Q=' + p.get('q'));
+    args.push(...window.KorvanexPuzzles.argumentsFor(p));
     return args;
   }
 
@@ -201,6 +202,7 @@
       const borderColour = window.KorvanexScreen.VGA[border & 15];
       if (borderColour !== shownBorder) frame.style.setProperty('--border', (shownBorder = borderColour));
       page.presents++;
+      window.KorvanexPuzzles.presented();
       // The benchmark's probe: when the frame that shows this screen has been painted.
       const probe = window.korvanexPaintProbe;
       if (probe) requestAnimationFrame(() => probe.afterPaint(performance.now()));
@@ -276,6 +278,7 @@
     preRun: [() => {
       /* global FS, IDBFS, ENV, addRunDependency, removeRunDependency */
       storage.mount(FS, IDBFS, ENV, addRunDependency, removeRunDependency);
+      window.KorvanexPuzzles.prepare(params, FS, ENV, addRunDependency, removeRunDependency, report);
     }],
     onRuntimeInitialized() {
       screen = new Screen($('screen'), $('cursor'), $('screen-text'), $('screen-changes'),
