@@ -207,8 +207,11 @@ TEST_F(MadePuzzleTest, EveryLetterAssignedIsToldOnceAsTheLettersComeToIt) {
 
 // The day's puzzle is the same all day, and started again takes up its kept solve.
 TEST_F(MadePuzzleTest, TheDaysPuzzleStartedAgainGoesOn) {
-  std::string first, again;
-  console.on_key_wait = [&](const pc::ScreenMemory&) { first = screen_text(6, 8, 64); };
+  std::string fresh, first, again;
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
+    if (fresh.empty()) fresh = screen_text(6, 8, 64);
+    first = screen_text(6, 8, 64);
+  };
   console.push_text("q");
   console.push(kEsc);
   ASSERT_EQ(run_program({"/D"}), 0) << console.stderr_text();
@@ -227,9 +230,12 @@ TEST_F(MadePuzzleTest, TheDaysPuzzleStartedAgainGoesOn) {
   EXPECT_TRUE(
       listed->out.starts_with("1\t(puzzle)\tPuzzle of the day, " + pm::date_text(today) + "\t1/"))
       << listed->out;
+  std::string next;
+  console.on_key_wait = [&](const pc::ScreenMemory&) { next = screen_text(6, 8, 64); };
   console.push(kEsc);
   ASSERT_EQ(run_fresh({"/D=" + pm::date_text(pm::next_day(today))}), 0);
-  EXPECT_NE(again, screen_text(6, 8, 64)) << "another day, another puzzle";
+  EXPECT_NE(next.substr(0, 20), std::string(20, ' '));
+  EXPECT_NE(next, fresh) << "another day, another puzzle";
 }
 
 // What gives no puzzle ends the run before the screen, with status 1 and what to do.
