@@ -12,6 +12,8 @@ constexpr int kFrameAttr = 0x1E;  // yellow on blue
 // 23): a short terminal leaves those out, and the bottom border closes the window.
 constexpr pc::SpareRows kHelpSpareRows = {23, 1};
 
+std::span<const char* const> g_page_one = kHelpPageOne;
+
 template <typename Page>
 void print_page(WINDOWPTR wn, const Page& page) {
   for (const char* line : page) wn_printf(wn, "%s", line);
@@ -25,12 +27,14 @@ void wait_for_key() {
 }
 }  // namespace
 
+void set_help_page_one(std::span<const char* const> lines) { g_page_one = lines; }
+
 void helper() {
   WINDOWPTR help_wn = wn_open(kExplodePage, 0, 0, 78, 23, kTextAttr, kFrameAttr);
   wn_titla(help_wn, kTitle, kFrameAttr);
   const pc::SpareRows spare_beneath = pc::spare_rows();
   pc::set_spare_rows(kHelpSpareRows);
-  print_page(help_wn, kHelpPageOne);
+  print_page(help_wn, g_page_one);
   wait_for_key();
   wn_clr(help_wn);
   print_page(help_wn, kHelpPageTwo);

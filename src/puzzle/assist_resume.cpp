@@ -124,7 +124,7 @@ bool write_now(const std::string& kept, bool may_show = true) {
   g_last_write = now();
   if (!problem) {
     // After F10 the cipher text, and so the file's name, may have changed: the solve moves.
-    if (!g_kept_path.empty() && g_kept_path != path) unlink(g_kept_path.c_str());
+    if (!g_kept_path.empty() && g_kept_path != path) pc::remove_file(g_kept_path);
     g_kept = kept;
     g_kept_path = path;
     g_failure_shown = false;

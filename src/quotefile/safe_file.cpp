@@ -255,6 +255,18 @@ SafeFile::Result SafeFile::commit(std::span<const std::uint8_t> bytes) {
 SafeFile::Result SafeFile::place() {
   bool unnamed = !fd_path_.empty();
   if (!unnamed && temp_.empty()) return Result::kFailed;
+  // Where files last only in a store of the console's own, they go there first: refused there,
+  // nothing changes here either.
+  switch (pc::store_file(unnamed ? fd_path_ : temp_, target_, replace_)) {
+    case pc::FileStore::kStored:
+      break;
+    case pc::FileStore::kNameTaken:
+      errno = EEXIST;
+      return Result::kNameTaken;
+    case pc::FileStore::kFailed:
+      discard();
+      return Result::kFailed;
+  }
   // A new name is claimed by a link or rename that refuses an existing one, free of races.
   bool placed = unnamed    ? link_unnamed(fd_path_, target_)
                 : replace_ ? std::rename(temp_.c_str(), target_.c_str()) == 0

@@ -7,10 +7,11 @@
 #include <new>
 #include <string>
 
-#include "console/cp437.h"
 #include "pc/pc.h"
+#include "quotefile/quotefile.h"
 #include "shell/shell.h"
 #include "web/web_console.h"
+#include "web/web_help.h"
 
 EM_JS(void, web_ended, (int status), { Module.page.ended(status); });
 EM_JS(void, web_failed, (const char* what), { Module.page.failed(UTF8ToString(what)); });
@@ -18,6 +19,7 @@ EM_JS(void, web_failed, (const char* what), { Module.page.failed(UTF8ToString(wh
 int main(int argc, char* argv[]) {
   static web::WebConsole console;
   pc::attach(console);
+  web::use_page_help();
   try {
     korvanex_main(argc, argv);
   } catch (const pc::ProgramExit& exit) {
@@ -45,7 +47,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* korvanex_list_quote_files() {
   return listing.c_str();
 }
 
-// The glyph of a code page 437 byte, as the terminal shows it; the page draws its screen with it.
-extern "C" EMSCRIPTEN_KEEPALIVE int korvanex_cp437_glyph(int byte) {
-  return static_cast<int>(console::cp437_to_unicode(static_cast<std::uint8_t>(byte)));
+// Why the file at `path` does not load as a quote file (the loader's reason), or an empty string
+// when it does. For the page's upload, which stores only quote files.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* korvanex_quote_file_problem(const char* path) {
+  static std::string why;
+  cryptoquote::Puzzle scratch;
+  why.clear();
+  if (read_quote_file(path, scratch, why) == kLoaded) why.clear();
+  return why.c_str();
 }

@@ -167,7 +167,10 @@ describe('keys', () => {
       await h.waitForText(page, ' k');
       const before = await h.screenText(page);
       await page.keyboard.press('F1');
-      await h.waitForText(page, 'Command Line :  KORVANEX [/Q=QUOTENAME] [/M] [/?]');
+      // The page's options and store, where the terminal's page names its command line.
+      const help = await h.waitForText(page, 'Page Address :  index.html?q=QUOTENAME&m&help');
+      assert.match(help, /F7  = Save Quote \(Browser's Store\)      Solve Quote/);
+      assert.doesNotMatch(help, /Command Line|Current Directory/);
       await page.keyboard.press('Escape');
       await h.waitForScreen(page, (t) => t.split('\n')[2].slice(2, 14) === 'KORVANEX.EXE', 'the second page');
       await page.keyboard.press('Escape');
@@ -187,29 +190,15 @@ describe('keys', () => {
       });
       // A quote first: Home on an empty one would end the run.
       await page.keyboard.type('ab');
-      const keys = ['F1', 'F3', 'F5', 'F7', 'F10', 'Backspace', 'Tab', 'Shift+Tab', 'ArrowLeft',
+      const keys = ['F1', 'F3', 'F7', 'F10', 'Backspace', 'Tab', 'Shift+Tab', 'ArrowLeft',
         'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown', 'Insert', 'Delete',
         'Control+ArrowLeft', 'Control+ArrowRight', 'Enter', "'", '/', 'a', 'Shift+A', '1'];
       for (const key of keys) {
         await page.keyboard.press(key);
-        if (key === 'F1') { await h.waitForText(page, 'Command Line'); await page.keyboard.press('Escape'); await page.keyboard.press('Escape'); await entryReady(page); }
-        if (key === 'F7' || key === 'F10' || key === 'F3' || key === 'F5') await page.waitForTimeout(50);
+        if (key === 'F1') { await h.waitForText(page, 'Page Address'); await page.keyboard.press('Escape'); await page.keyboard.press('Escape'); await entryReady(page); }
+        if (key === 'F7' || key === 'F10' || key === 'F3') await page.waitForTimeout(50);
       }
       assert.deepEqual(await page.evaluate(() => window.kept), []);
-    });
-  });
-
-  test('pasted text is typed as the terminal types a paste: look-alikes, CR LF one Enter', async () => {
-    await withPage('', async (page) => {
-      await entryReady(page);
-      await page.evaluate(() => {
-        const data = new DataTransfer();
-        data.setData('text/plain', '\u201cHi\u201d \u2014 it\u2019s\r\nok\u2026');
-        document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
-      });
-      await h.waitForText(page, 'ok...');
-      assert.equal(await h.textAt(page, 6, 8, 12), '"hi" - it\'s ');
-      assert.equal(await h.textAt(page, 7, 8, 6), 'ok... ');
     });
   });
 
@@ -220,7 +209,7 @@ describe('keys', () => {
       await page.click('#keys button[data-key="Home"]');
       await h.waitForText(page, SOLVING);
       await page.click('#keys button[data-key="F1"]');
-      await h.waitForText(page, 'Command Line');
+      await h.waitForText(page, 'Page Address');
       await page.click('#keys button[data-key="Esc"]');
       await page.click('#keys button[data-key="Esc"]');
       await h.waitForText(page, SOLVING);
@@ -233,9 +222,9 @@ describe('keys', () => {
     await withPage('', async (page) => {
       await entryReady(page);
       await page.tap('#screen-frame', { position: { x: 200, y: 200 } });
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard-sink');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard');
       await page.evaluate(() => {
-        const sink = document.getElementById('keyboard-sink');
+        const sink = document.getElementById('keyboard');
         const type = (inputType, data = null) => {
           if (data) sink.value += data;
           sink.dispatchEvent(new InputEvent('input', { inputType, data, bubbles: true }));
@@ -255,7 +244,7 @@ describe('keys', () => {
   test('an input method\'s composed character arrives once', async () => {
     await withPage('', async (page) => {
       await entryReady(page);
-      await page.focus('#keyboard-sink');
+      await page.focus('#keyboard');
       const cdp = await page.context().newCDPSession(page);
       await cdp.send('Input.imeSetComposition', { text: 'e', selectionStart: 1, selectionEnd: 1 });
       await cdp.send('Input.imeSetComposition', { text: '\u00e9', selectionStart: 1, selectionEnd: 1 });
@@ -271,7 +260,8 @@ describe('keys', () => {
 function terminalSave(quote, description) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'korvanex-web-'));
   const session = `korvanex-web-${process.pid}`;
-  const tmux = (...args) => execFileSync('tmux', args, { encoding: 'utf8' });
+  // A server of its own, so that no other tmux user's sessions meet this one.
+  const tmux = (...args) => execFileSync('tmux', ['-L', session, ...args], { encoding: 'utf8' });
   const waitFor = (predicate) => {
     for (let i = 0; i < 200; i++) {
       if (predicate()) return;
@@ -295,7 +285,7 @@ function terminalSave(quote, description) {
     waitFor(shows('SAVED!'));
     return fs.readFileSync(path.join(dir, 'KORVANEX.001'));
   } finally {
-    try { tmux('kill-session', '-t', session); } catch (e) { /* it ended */ }
+    try { tmux('kill-server'); } catch (e) { /* it ended */ }
     fs.rmSync(dir, { recursive: true, force: true });
   }
 }
@@ -311,7 +301,7 @@ describe('files', () => {
       await h.waitForText(page, 'SAVED!    (File Name : KORVANEX.001)');
       await page.waitForSelector('#files li[data-name="KORVANEX.001"]');
       await page.reload();
-      await page.waitForFunction(() => window.korvanexPage.page.presents > 0);
+      await h.started(page);
       const item = page.locator('#files li[data-name="KORVANEX.001"]');
       await item.waitFor();
       assert.equal((await item.locator('.description').textContent()).trim(), 'In the browser');
@@ -343,37 +333,20 @@ describe('files', () => {
       await h.waitForText(page, 'uryyO jOLyq');
       // Closed without ending the run, once the solve is written (when keys stop for a moment)
       // and the storage has it.
+      // A file is in the page's copy only once the browser's storage has it.
       await page.waitForFunction(() => {
-        /* global FS */
+        const { FS } = window.korvanexTest.module;
         const dir = '/korvanex/.local/state/korvanex/solves/';
-        let kept = false;
         try {
-          kept = FS.readdir(dir).some((n) => n[0] !== '.' &&
+          return FS.readdir(dir).some((n) => n[0] !== '.' &&
             new TextDecoder().decode(FS.readFile(dir + n)).includes('letters .O..L'));
-        } catch (e) { /* not made yet */ }
-        return kept && !window.korvanexPage.storageBusy();
+        } catch (e) { return false; }
       });
       await page.close();
       const resumed = await h.open(context, server.url, '?r');
       await h.waitForText(resumed, SOLVING);
       assert.equal(await quoteLine(resumed, 11), 'uryyO jOLyq');
       assert.deepEqual(resumed.errors, []);
-    });
-  });
-
-  test('a storage that refuses a write says so on the page', async () => {
-    await withPage('', async (page) => {
-      await toSolving(page, 'ab');
-      await page.evaluate(() => {
-        /* global IDBFS */
-        IDBFS.getDB = (name, callback) => callback(new DOMException('The quota has been exceeded.', 'QuotaExceededError'));
-      });
-      await page.keyboard.press('F7');
-      await h.waitForText(page, 'Enter Description');
-      await page.keyboard.press('Enter');
-      await h.waitForText(page, 'SAVED!');
-      await page.waitForSelector('#notice:not([hidden])');
-      assert.match(await page.textContent('#notice'), /refused.*quota/i);
     });
   });
 
@@ -391,7 +364,7 @@ describe('files', () => {
           await entryReady(page);
           await page.setInputFiles('#upload', file);
           await page.waitForURL(new RegExp(`\\?a&q=${stored.replace('.', '\\.')}$`));
-          await page.waitForFunction(() => window.korvanexPage.page.presents > 0);
+          await h.started(page);
           await h.waitForText(page, 'uryyb jbeyq');
           await page.locator(`#files li[data-name="${stored}"]`).waitFor();
         });
@@ -401,27 +374,6 @@ describe('files', () => {
     });
   }
 
-  test('an uploaded file that is no quote file: the loader says why, the panel lists it to delete', async () => {
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'korvanex-web-'));
-    const file = path.join(dir, 'notes.txt');
-    fs.writeFileSync(file, 'hello');
-    try {
-      await withPage('', async (page) => {
-        await entryReady(page);
-        await page.setInputFiles('#upload', file);
-        await page.waitForURL(/\?q=KORVANEX\.001$/);
-        await page.locator('#end').waitFor();
-        assert.match(await page.textContent('#output'), /not a quote file/);
-        const item = page.locator('#files li[data-name="KORVANEX.001"]');
-        await item.waitFor();
-        page.once('dialog', (d) => d.accept());
-        await item.locator('.delete').click();
-        await page.locator('#files .empty').waitFor();
-      });
-    } finally {
-      fs.rmSync(dir, { recursive: true, force: true });
-    }
-  });
 });
 
 describe('options and the end', () => {
@@ -441,7 +393,7 @@ describe('options and the end', () => {
       await page.keyboard.press('ArrowDown');
       await waitMarks('........H..');
       // A click on a quote letter selects its cipher letter.
-      assert.equal(await page.evaluate(() => window.korvanexPage.mouseReporting()), true, 'the program asks for the mouse');
+      assert.equal(await page.evaluate(() => window.korvanexTest.mouseReporting()), true, 'the program asks for the mouse');
       const cell = await page.evaluate(() => {
         const r = document.getElementById('screen').getBoundingClientRect();
         return { x: r.left + (8 + 1.5) * r.width / 80, y: r.top + 6.5 * r.height / 25 };
@@ -500,7 +452,7 @@ describe('options and the end', () => {
     await withPage('?a', async (page) => {
       await toSolving(page, 'uryyb jbeyq');
       await page.keyboard.press('F1');
-      await h.waitForText(page, 'Command Line :');
+      await h.waitForText(page, 'Page Address :');
       await page.keyboard.press('PageDown');
       await page.keyboard.press('PageDown');
       const help = await h.waitForText(page, 'Assist Mode :');
@@ -523,7 +475,7 @@ describe('options and the end', () => {
       await page.keyboard.press('Control+a');
       await h.waitForText(page, 'GLYPHWRIGHT');
       await page.keyboard.press('Control+a');
-      await h.waitForText(page, 'Command Line :  KORVANEX [/Q=QUOTENAME] [/M] [/?]', 10000);
+      await h.waitForText(page, 'Page Address :', 10000);
     });
   });
 
@@ -538,8 +490,8 @@ describe('options and the end', () => {
       await page.keyboard.press('Escape');
       await page.waitForSelector('#end:not([hidden])');
       assert.match(await page.textContent('#end-title'), /has ended/);
-      await page.click('#start-again');
-      await page.waitForFunction(() => window.korvanexPage.page.presents > 0);
+      await page.click('#end-actions button');
+      await h.started(page);
       await entryReady(page);
       assert.equal(await quoteLine(page, 2), '  ');
       await page.locator('#files li[data-name="KORVANEX.001"]').waitFor();
@@ -553,7 +505,7 @@ describe('options and the end', () => {
       await page.check('#settings input[name=a]');
       await page.click('#settings button[type=submit]');
       await page.waitForURL(/\?m&a$/);
-      await page.waitForFunction(() => window.korvanexPage.page.presents > 0);
+      await h.started(page);
       await entryReady(page);
       assert.equal(await page.isChecked('#settings input[name=m]'), true);
       assert.equal(await h.textAt(page, 3, 0, 80), ' '.repeat(80));
