@@ -374,6 +374,52 @@ describe('files', () => {
     });
   }
 
+  test('several files chosen at once: the quote files stored and listed, the others refused with the loader\'s reason', async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'korvanex-web-'));
+    const quote = (text) => Buffer.concat([Buffer.from(text.padEnd(58) + '\x1a', 'latin1'), Buffer.from(' ab'.padEnd(69 * 8), 'latin1')]);
+    const files = { 'one.001': quote('First'), 'KORVANEX.005': quote('Fifth'),
+      'noise.bin': Buffer.from([0x7f, 0x45, 0x4c, 0x46, 0, 1, 2, 3, 0xff, 0xfe]), 'empty.txt': Buffer.alloc(0) };
+    for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
+    try {
+      await withPage('', async (page) => {
+        await entryReady(page);
+        await page.setInputFiles('#upload', Object.keys(files).map((n) => path.join(dir, n)));
+        await page.waitForFunction(() => document.getElementById('upload-result').textContent !== '');
+        const said = await page.textContent('#upload-result');
+        assert.match(said, /one\.001 was added as KORVANEX\.001\./);
+        assert.match(said, /KORVANEX\.005 was added\./);
+        assert.match(said, /noise\.bin was not added: not a quote file: it ends after 10 bytes, before the end-of-description mark\./);
+        assert.match(said, /empty\.txt was not added: not a quote file: it is empty\./);
+        assert.deepEqual(await page.$$eval('#files li[data-name]', (items) => items.map((li) => li.dataset.name)), ['KORVANEX.001', 'KORVANEX.005']);
+        assert.equal(new URL(page.url()).search, '', 'no run started');
+        // Open starts a run with the file loaded.
+        await page.click('#files li[data-name="KORVANEX.005"] .open');
+        await page.waitForURL(/\?q=KORVANEX\.005$/);
+        await h.started(page);
+        await h.waitForScreen(page, (t) => t.split('\n')[6].slice(8, 11) === 'ab ', 'the loaded quote');
+      });
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  test('a ?q= that does not load: the reason, and a start without it instead of the same failure', async () => {
+    const context = await browser.newContext();
+    try {
+      await h.askForHooks(context);
+      const page = await context.newPage();
+      await page.goto(server.url + '?q=KORVANEX.009');
+      await page.waitForSelector('#end:not([hidden])');
+      assert.match(await page.textContent('#end-title'), /could not load KORVANEX\.009/);
+      assert.match(await page.textContent('#end-detail'), /KORVANEX\.009: No such file or directory/);
+      await page.click('#end-actions button');
+      await page.waitForURL((url) => url.search === '');
+      await h.started(page);
+      await entryReady(page);
+    } finally {
+      await context.close();
+    }
+  });
 });
 
 describe('options and the end', () => {
