@@ -82,7 +82,7 @@ describe('screen', () => {
   });
 
   // Fractional device pixel ratios give cells of unequal widths, where lines would break first.
-  for (const [width, height, scale] of [[1200, 760, 1], [1000, 700, 1.5], [700, 900, 2], [1600, 500, 1.25], [390, 800, 3]]) {
+  for (const [width, height, scale] of [[1200, 760, 1], [1000, 700, 1.5], [700, 900, 2], [1600, 500, 1.25], [390, 800, 3], [350, 700, 3]]) {
     test(`at ${width} x ${height}, ${scale} device pixels a pixel: aspect kept, sharp, lines joined`, async () => {
       await withPage('', async (page) => {
         await entryReady(page);
@@ -109,10 +109,24 @@ describe('screen', () => {
             for (let x = 0; x < side.width && !hit; x++) hit = isLine(side.data, (y * side.width + x) * 4);
             if (!hit) gaps.push(`column 6 at y ${y + cellY(5)}`);
           }
+          // Every frame line one weight: the double lines along the quote box's bottom (row 14) and
+          // down its left side (column 6) cross as many line pixels everywhere.
+          const weights = new Set();
+          const quoteTop = ctx.getImageData(cellX(7), cellY(14), cellX(72) - cellX(7), cellY(15) - cellY(14));
+          for (let x = 0; x < quoteTop.width; x++) {
+            let n = 0;
+            for (let y = 0; y < quoteTop.height; y++) n += isLine(quoteTop.data, (y * quoteTop.width + x) * 4) ? 1 : 0;
+            weights.add(`across ${n}`);
+          }
+          for (let y = 0; y < side.height; y++) {
+            let n = 0;
+            for (let x = 0; x < side.width; x++) n += isLine(side.data, (y * side.width + x) * 4) ? 1 : 0;
+            weights.add(`down ${n}`);
+          }
           const frame = document.getElementById('screen-frame').getBoundingClientRect();
           const aside = document.querySelector('aside').getBoundingClientRect();
           const besideAside = aside.top < frame.bottom;
-          return { aspect: box.width / box.height, pixels: canvas.width / box.width, gaps: gaps.slice(0, 5),
+          return { aspect: box.width / box.height, pixels: canvas.width / box.width, gaps: gaps.slice(0, 5), weights: [...weights],
             right: frame.right, overlap: besideAside ? frame.right - aside.left : 0,
             scrolls: document.documentElement.scrollWidth > window.innerWidth };
         });
@@ -122,9 +136,30 @@ describe('screen', () => {
         assert.ok(geometry.overlap <= 0, `the screen's border covers the panel beside it by ${geometry.overlap} pixels`);
         assert.equal(geometry.scrolls, false, 'no sideways scrolling');
         assert.deepEqual(geometry.gaps, []);
+        assert.equal(geometry.weights.length, 2, `lines of one weight: ${geometry.weights}`);
       }, { viewport: { width, height }, deviceScaleFactor: scale });
     });
   }
+
+  test('a phone: the screen fills the width upright and the height sideways, buttons to tap, the panels under it', async () => {
+    for (const [width, height] of [[390, 844], [844, 390]]) {
+      await withPage('', async (page) => {
+        await entryReady(page);
+        const layout = await page.evaluate(() => {
+          const screen = document.getElementById('screen').getBoundingClientRect();
+          const frame = document.getElementById('screen-frame').getBoundingClientRect();
+          const buttons = [...document.querySelectorAll('button')].filter((b) => b.offsetParent)
+            .map((b) => b.getBoundingClientRect()).map((r) => Math.min(r.width, r.height));
+          return { screen: screen.toJSON(), frameBottom: frame.bottom, smallest: Math.min(...buttons),
+            asideTop: document.querySelector('aside').getBoundingClientRect().top };
+        });
+        if (width < height) assert.ok(layout.screen.width >= width - 10, `${layout.screen.width} of ${width} wide`);
+        else assert.ok(layout.screen.height >= height - 10, `${layout.screen.height} of ${height} high`);
+        assert.ok(layout.smallest >= 44, `a button of ${layout.smallest} CSS pixels`);
+        assert.ok(layout.asideTop >= layout.frameBottom, 'the panels under the screen');
+      }, { viewport: { width, height }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    }
+  });
 
   test('monochrome through the address: mode 7 in grey and black', async () => {
     await withPage('?m', async (page) => {
