@@ -29,10 +29,10 @@ EM_JS(void, web_print, (const char* text, int length, int is_error),
       { Module.page.print(UTF8ToString(text, length), is_error); });
 EM_JS(void, web_clear_print, (), { Module.page.clearPrint(); });
 EM_ASYNC_JS(int, web_store_file, (const char* written, const char* path, int replace), {
-  return await Module.page.storeFile(UTF8ToString(written), UTF8ToString(path), replace != = 0);
+  return await Module.page.storeFile(UTF8ToString(written), UTF8ToString(path), Boolean(replace));
 });
 EM_JS(void, web_file_removed, (const char* path), { Module.page.fileRemoved(UTF8ToString(path)); });
-EM_JS(void, web_pause_keys, (int watched), { Module.page.pauseKeys(watched != = 0); });
+EM_JS(void, web_pause_keys, (int watched), { Module.page.pauseKeys(Boolean(watched)); });
 
 namespace web {
 
