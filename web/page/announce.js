@@ -12,7 +12,7 @@ const isUpper = (ch) => /^[A-Z]$/.test(ch);
 // The announcement for a change of the screen from the rows `before` to `after` (arrays of row
 // text), or '' for nothing worth saying. `quote` is where the quote's letters stand.
 export function describeChange(before, after, quote) {
-  if (!before.length) return words(after.join(' '));
+  if (!before.length) return '';  // the first screen is in the page's text; nothing changed yet
   const changes = [];
   for (let r = 0; r < after.length; r++) {
     const a = [...(before[r] || '')];
