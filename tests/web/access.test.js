@@ -32,14 +32,17 @@ test('the screen\'s text is in the accessibility tree once; the live region says
     await h.waitForText(page, 'Press HOME to start solving.');
     await page.waitForFunction(() => document.getElementById('screen-text').textContent.includes('Press HOME'));
     // Outside the live region, whose announcement of a window that opened holds its words.
-    const holding = [];
-    const walk = (node) => {
-      if (node.role === 'status') return;
-      if (node.role !== 'InlineTextBox' && (node.name || '').includes('Press HOME to start solving.')) holding.push(node.role);
-      for (const child of node.children || []) walk(child);
-    };
-    walk(await page.accessibility.snapshot({ interestingOnly: false }));
-    assert.deepEqual(holding, ['text'], 'the screen\'s text once');
+    // (Only Chromium shows playwright-core its accessibility tree.)
+    if (!h.inFirefox) {
+      const holding = [];
+      const walk = (node) => {
+        if (node.role === 'status') return;
+        if (node.role !== 'InlineTextBox' && (node.name || '').includes('Press HOME to start solving.')) holding.push(node.role);
+        for (const child of node.children || []) walk(child);
+      };
+      walk(await page.accessibility.snapshot({ interestingOnly: false }));
+      assert.deepEqual(holding, ['text'], 'the screen\'s text once');
+    }
     await page.keyboard.type('k');
     await said(page, 'k');
     await page.keyboard.press('ArrowLeft');
@@ -57,7 +60,7 @@ test('the screen\'s text is in the accessibility tree once; the live region says
   });
 });
 
-test('reduced motion: the sliding title box stands at its place at once', async () => {
+test('reduced motion: the sliding title box stands at its place at once', h.needsChromium('media emulation'), async () => {
   await withPage('?help', { reducedMotion: 'reduce' }, async (page) => {
     await page.evaluate(() => {
       window.places = new Set();
@@ -73,7 +76,7 @@ test('reduced motion: the sliding title box stands at its place at once', async 
   });
 });
 
-test('the page\'s colours follow the colour scheme, the PC screen keeps its own', async () => {
+test('the page\'s colours follow the colour scheme, the PC screen keeps its own', h.needsChromium('media emulation'), async () => {
   const looks = {};
   for (const colorScheme of ['light', 'dark']) {
     await withPage('', { colorScheme }, async (page) => {

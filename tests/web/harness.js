@@ -6,7 +6,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { chromium } = require('playwright-core');
+const { chromium, _bidiFirefox } = require('playwright-core');
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
@@ -35,11 +35,20 @@ function serve(root) {
   });
 }
 
-// The system's Chromium; the sandbox is off only where it cannot run (as root).
+// The browser the tests run in: the system's Chromium, or with KORVANEX_BROWSER=firefox Debian's
+// Firefox ESR, which playwright-core drives through WebDriver BiDi.
+const browserName = process.env.KORVANEX_BROWSER || 'chromium';
+const inFirefox = browserName === 'firefox';
+const systemPath = (name) => execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+
+// A test's options where it needs what playwright-core offers only in Chromium: skipped in Firefox.
+const needsChromium = (what) => ({ skip: inFirefox ? `playwright-core drives Firefox without ${what}` : false });
+
+// Chromium's sandbox is off only where it cannot run (as root).
 function launch() {
-  const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  if (inFirefox) return _bidiFirefox.launch({ executablePath: systemPath('firefox-esr') });
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-  return chromium.launch({ executablePath, args });
+  return chromium.launch({ executablePath: systemPath('chromium'), args });
 }
 
 function site() {
@@ -50,7 +59,7 @@ function site() {
 }
 
 // The page shows its screen's cells to a test that asks for them before it loads.
-const askForHooks = (context) => context.addInitScript(() => { window.korvanexTest = {}; });
+const askForHooks = (context) => context.addInitScript(() => { window.korvanexTest = window.korvanexTest || {}; });
 
 // The page's screen: its text, one line per row, and the attribute byte of a cell.
 const screenText = (page) => page.evaluate(() => (window.korvanexTest.screen ? window.korvanexTest.screen.text() : ''));
@@ -91,4 +100,4 @@ async function open(context, base, query = '') {
   return page;
 }
 
-module.exports = { serve, launch, site, open, started, askForHooks, screenText, attrAt, textAt, waitForScreen, waitForText };
+module.exports = { inFirefox, needsChromium, serve, launch, site, open, started, askForHooks, screenText, attrAt, textAt, waitForScreen, waitForText };

@@ -276,7 +276,7 @@ describe('keys', () => {
     }, { hasTouch: true });
   });
 
-  test('an input method\'s composed character arrives once', async () => {
+  test('an input method\'s composed character arrives once', h.needsChromium('CDP'), async () => {
     await withPage('', async (page) => {
       await entryReady(page);
       await page.focus('#keyboard');
@@ -340,8 +340,15 @@ describe('files', () => {
       const item = page.locator('#files li[data-name="KORVANEX.001"]');
       await item.waitFor();
       assert.equal((await item.locator('.description').textContent()).trim(), 'In the browser');
-      const [download] = await Promise.all([page.waitForEvent('download'), item.locator('.download').click()]);
-      const bytes = fs.readFileSync(await download.path());
+      // What Download gives (in Chromium; playwright-core has no downloads from Firefox), else
+      // what the page stored.
+      let bytes;
+      if (h.inFirefox) {
+        bytes = Buffer.from(await page.evaluate(() => [...window.korvanexTest.module.FS.readFile('/korvanex/KORVANEX.001')]));
+      } else {
+        const [download] = await Promise.all([page.waitForEvent('download'), item.locator('.download').click()]);
+        bytes = fs.readFileSync(await download.path());
+      }
       assert.equal(bytes.length, 611);
       assert.deepEqual(bytes, terminalSave('xli uymgo', 'In the browser'));
       // Deleted after a confirmation; a refused one keeps the file. The panel's buttons leave the
@@ -388,7 +395,7 @@ describe('files', () => {
   // A name the panel would not list (a browser's second download of KORVANEX.001 comes as
   // "KORVANEX (1).001") is stored under the first free number, so that it is listed and deletable.
   for (const [uploaded, stored] of [['KORVANEX.007', 'KORVANEX.007'], ['KORVANEX (1).001', 'KORVANEX.001']]) {
-    test(`a quote file from the computer, ${uploaded}, is stored as ${stored} and loaded as /Q= loads it`, async () => {
+    test(`a quote file from the computer, ${uploaded}, is stored as ${stored} and loaded as /Q= loads it`, h.needsChromium('file choosers'), async () => {
       const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'korvanex-web-'));
       const file = path.join(dir, uploaded);
       const description = 'Uploaded'.padEnd(58) + '\x1a';
@@ -409,7 +416,7 @@ describe('files', () => {
     });
   }
 
-  test('several files chosen at once: the quote files stored and listed, the others refused with the loader\'s reason', async () => {
+  test('several files chosen at once: the quote files stored and listed, the others refused with the loader\'s reason', h.needsChromium('file choosers'), async () => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'korvanex-web-'));
     const quote = (text) => Buffer.concat([Buffer.from(text.padEnd(58) + '\x1a', 'latin1'), Buffer.from(' ab'.padEnd(69 * 8), 'latin1')]);
     const files = { 'one.001': quote('First'), 'KORVANEX.005': quote('Fifth'),
