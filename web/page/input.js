@@ -40,10 +40,9 @@ export function attachInput({ keyboard, buttonRow, send, context, quoteText }) {
     e.preventDefault();
     if (text) send({ paste: text });
   });
-  // Ctrl+C, or the menu's Copy, with nothing selected: the quote as the screen shows it.
+  // Ctrl+C, or the menu's Copy: the quote as the screen shows it. Nothing else of the page can be
+  // selected while the screen has the focus (the field's own blank does not count).
   const copy = (e) => {
-    const selection = document.getSelection();
-    if (selection && !selection.isCollapsed && selection.toString() !== '') return;
     e.preventDefault();
     e.clipboardData.setData('text/plain', quoteText());
   };
@@ -51,10 +50,16 @@ export function attachInput({ keyboard, buttonRow, send, context, quoteText }) {
   keyboard.addEventListener('cut', copy);
 
   // Characters that reach the field without a keydown the page took: a touch keyboard's, and an
-  // input method's once composed. The field keeps one blank before the caret, so that a touch
-  // keyboard's Backspace has something to delete and reports it.
-  const reset = () => { keyboard.value = ' '; keyboard.setSelectionRange(1, 1); };
+  // input method's once composed. The field holds one blank, selected, so that a touch keyboard's
+  // Backspace has something to delete and reports it, and so that it shows no caret: a caret
+  // would blink, and keep the page busy, while nothing happens.
+  const reset = () => { keyboard.value = ' '; keyboard.setSelectionRange(0, 1); };
   reset();
+  // A click or tap in the field puts a caret where it lands: the blank is selected again.
+  const reselect = () => {
+    if (keyboard.selectionStart !== 0 || keyboard.selectionEnd !== 1 || keyboard.value !== ' ') reset();
+  };
+  for (const type of ['focus', 'mouseup', 'touchend']) keyboard.addEventListener(type, reselect);
   let composed = null;  // some browsers report a composition's text once more after its end
   keyboard.addEventListener('input', (e) => {
     if (e.isComposing) return;
@@ -71,8 +76,6 @@ export function attachInput({ keyboard, buttonRow, send, context, quoteText }) {
     composed = e.data || null;
     reset();
   });
-  // A selection made in the field (Ctrl+A is the browser's) would be typed over: kept empty.
-  keyboard.addEventListener('select', () => reset());
 
   for (const [label, event, name] of BUTTONS) {
     const b = document.createElement('button');

@@ -38,6 +38,13 @@ export class FileStore {
     this.onPersistence = () => {};
     this.channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(CHANNEL) : null;
     if (this.channel) this.channel.onmessage = (e) => this.takeChange(e.data);
+    // Read while the program is fetched and compiled.
+    this.reading = this.openDb().then(async (db) => {
+      const store = db.transaction(FILES, 'readonly').objectStore(FILES);
+      const [keys, records] = await Promise.all([done(store.getAllKeys()), done(store.getAll())]);
+      return { db, keys, records };
+    });
+    this.reading.catch(() => {});
   }
 
   // The directory filled from the database before the program starts.
@@ -45,10 +52,8 @@ export class FileStore {
     this.FS = FS;
     FS.mkdirTree(this.dir);
     try {
-      this.db = await this.openDb();
-      const tx = this.db.transaction(FILES, 'readonly');
-      const store = tx.objectStore(FILES);
-      const [keys, records] = await Promise.all([done(store.getAllKeys()), done(store.getAll())]);
+      const { db, keys, records } = await this.reading;
+      this.db = db;
       keys.forEach((path, i) => this.put(path, records[i]));
     } catch (err) {
       this.db = null;
