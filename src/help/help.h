@@ -1,10 +1,4 @@
-// The two-page help screen.
+// The help screen: two pages, and a third of the assist mode's keys when `assist_keys` is set.
 #pragma once
 
-#include <span>
-
-void helper();
-
-// The first page's lines in place of the command line's, for a front end whose options are
-// given otherwise (each line one wn_printf string, as in help_pages.h).
-void set_help_page_one(std::span<const char* const> lines);
+void helper(bool assist_keys);

@@ -16,6 +16,21 @@ inline constexpr const char* kHelpPageOne[] = {
     "\n          F10 = Re-Edit Quote                     Solve Quote",
 };
 
+// The first page in a web page: its options are in the address and its files in the browser's
+// store; the same columns as the command line's.
+inline constexpr const char* kHelpPageOneAddress[] = {
+    "\n Page Address :  index.html?q=QUOTENAME&m&help\n",
+    "\n          ?q  = Name of a quote saved in this browser",
+    "\n          ?m  = Use Monochrome Mode",
+    "\n          ?help = Help first",
+    "\n",
+    "\n Function Keys in use :                           Active During\n",
+    "\n          F1  = Help Screen                       Enter Quote, Solve Quote",
+    "\n          F3  = Clear Current Letter Settings     Solve Quote",
+    "\n          F7  = Save Quote (Browser's Store)      Solve Quote",
+    "\n          F10 = Re-Edit Quote                     Solve Quote",
+};
+
 // Every line at most 74 characters with its indent, so the text never reaches the border.
 inline constexpr const char* kHelpPageTwo[] = {
     "\n KORVANEX.EXE was written for people who solve cryptoquotes. It lets you",
@@ -41,14 +56,13 @@ inline constexpr const char* kHelpPageTwo[] = {
     "\n the program.",
 };
 
-// The assist mode's keys, shown only when the mode is on.
+// The assist mode's keys, shown only when the mode is on, after the line that tells how the
+// mode is asked for: on the command line, or in the web page's address (which has no --solves).
+inline constexpr const char* kHelpAssistCommandLine =
+    "\n Assist Mode :  KORVANEX /A    (/R resumes the last solve, --solves lists)\n";
+inline constexpr const char* kHelpAssistAddress =
+    "\n Assist Mode :  ?a in the page's address    (?r resumes the last solve)\n";
 inline constexpr const char* kHelpPageAssist[] = {
-#ifdef __EMSCRIPTEN__
-    // The web page takes its options from its address and has no --solves.
-    "\n Assist Mode :  ?a in the page's address    (?r resumes the last solve)\n",
-#else
-    "\n Assist Mode :  KORVANEX /A    (/R resumes the last solve, --solves lists)\n",
-#endif
     "\n Keys in use while solving :\n",
     "\n          F2        = Analysis of the cipher text; PGDN: pattern words",
     "\n          F4        = The key: both alphabets, to recover a keyword",

@@ -2,7 +2,7 @@
 #include "help/help.h"
 #include "help/help_pages.h"
 #include "kit/kit.h"
-#include "puzzle/assist.h"
+#include "pc/platform.h"
 
 namespace {
 constexpr const char* kTitle = "< KORVANEX    by .. Dorvane >";
@@ -11,8 +11,6 @@ constexpr int kFrameAttr = 0x1E;  // yellow on blue
 // The window covers the screen and its text never reaches its first or last interior row (1 and
 // 23): a short terminal leaves those out, and the bottom border closes the window.
 constexpr pc::SpareRows kHelpSpareRows = {23, 1};
-
-std::span<const char* const> g_page_one = kHelpPageOne;
 
 template <typename Page>
 void print_page(WINDOWPTR wn, const Page& page) {
@@ -27,20 +25,23 @@ void wait_for_key() {
 }
 }  // namespace
 
-void set_help_page_one(std::span<const char* const> lines) { g_page_one = lines; }
-
-void helper() {
+void helper(bool assist_keys) {
   WINDOWPTR help_wn = wn_open(kExplodePage, 0, 0, 78, 23, kTextAttr, kFrameAttr);
   wn_titla(help_wn, kTitle, kFrameAttr);
   const pc::SpareRows spare_beneath = pc::spare_rows();
   pc::set_spare_rows(kHelpSpareRows);
-  print_page(help_wn, g_page_one);
+  if (pc::edition() == pc::Edition::kWebPage)
+    print_page(help_wn, kHelpPageOneAddress);
+  else
+    print_page(help_wn, kHelpPageOne);
   wait_for_key();
   wn_clr(help_wn);
   print_page(help_wn, kHelpPageTwo);
   wait_for_key();
-  if (assist_mode) {
+  if (assist_keys) {
     wn_clr(help_wn);
+    wn_printf(help_wn, "%s",
+              pc::edition() == pc::Edition::kWebPage ? kHelpAssistAddress : kHelpAssistCommandLine);
     print_page(help_wn, kHelpPageAssist);
     wait_for_key();
   }

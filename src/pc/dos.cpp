@@ -27,9 +27,9 @@ int dos_getch() {
     return scan;
   }
   std::uint16_t key = read_key();
-  int ch = key & 0xFF;
+  int ch = bios::char_of(key);
   if (ch == 0) {
-    g_pending_scan = key >> 8;
+    g_pending_scan = bios::scan_of(key);
     return 0;
   }
   return ch;
@@ -60,12 +60,13 @@ void sound_bell() { attached_console().bell(); }
 void watch_pause_keys(bool on) { attached_console().set_pause_keys(on); }
 
 FileStore store_file(const std::string& written, const std::string& path, bool replace) {
+  if (!console_attached()) return FileStore::kStored;
   return attached_console().store_file(written, path, replace);
 }
 
 bool remove_file(const std::string& path) {
   if (unlink(path.c_str()) != 0) return false;
-  attached_console().file_removed(path);
+  if (console_attached()) attached_console().file_removed(path);
   return true;
 }
 

@@ -18,6 +18,8 @@ namespace pc {
 // Attach the console and reset the whole machine (screen, keyboard, timer, hardware).
 void attach(Console& console);
 Console& attached_console();
+// Whether a console is attached (code below the screens, tested alone, may run without one).
+bool console_attached();
 
 // --- Video -----------------------------------------------------------------------------------
 ScreenMemory& video();

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "console/terminal_keys.h"
+#include "translation/terminal_keys.h"
 
 namespace web {
 

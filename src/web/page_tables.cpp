@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "console/cp437.h"
-#include "console/terminal_colours.h"
 #include "cryptoquote/cryptoquote.h"
+#include "translation/cp437.h"
+#include "translation/vga_palette.h"
 #include "web/page_events.h"
 
 namespace web {
@@ -43,7 +43,7 @@ std::string page_tables_module() {
   out += "export const PALETTE = [";
   for (int c = 0; c < 16; ++c) {
     char colour[16];
-    std::snprintf(colour, sizeof colour, "%s\"#%06x\"", c ? ", " : "", console::vga_rgb(c));
+    std::snprintf(colour, sizeof colour, "%s\"#%06x\"", c ? ", " : "", console::kVgaPalette[c]);
     out += colour;
   }
   out += "];\n";

@@ -11,7 +11,6 @@
 #include "quotefile/quotefile.h"
 #include "shell/shell.h"
 #include "web/web_console.h"
-#include "web/web_help.h"
 
 EM_JS(void, web_ended, (int status), { Module.page.ended(status); });
 EM_JS(void, web_failed, (const char* what), { Module.page.failed(UTF8ToString(what)); });
@@ -19,7 +18,6 @@ EM_JS(void, web_failed, (const char* what), { Module.page.failed(UTF8ToString(wh
 int main(int argc, char* argv[]) {
   static web::WebConsole console;
   pc::attach(console);
-  web::use_page_help();
   try {
     korvanex_main(argc, argv);
   } catch (const pc::ProgramExit& exit) {
