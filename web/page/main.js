@@ -191,7 +191,14 @@ settings.addEventListener('submit', (e) => {
   startRun({ m: f.m.checked, a: f.a.checked, r: f.r.checked, help: f.help.checked, q: f.q.value.trim() });
 });
 
-keepOffline({ offer: $('update'), reload: $('update-reload') });
+// The site kept for use offline, once the first screen is painted: the worker's first fetch of
+// the whole site does not compete with the page's own.
+let offlineAsked = false;
+function askForOffline() {
+  if (offlineAsked) return;
+  offlineAsked = true;
+  requestAnimationFrame(() => setTimeout(() => keepOffline({ offer: $('update'), reload: $('update-reload') })));
+}
 
 // --- The console's bridge ----------------------------------------------------------------------
 const events = [];
@@ -229,6 +236,7 @@ const page = {
     const borderColour = PALETTE[border & 15];
     if (borderColour !== shownBorder) frame.style.setProperty('--border', (shownBorder = borderColour));
     presents++;
+    if (presents === 1) askForOffline();
     if (testHooks) {
       testHooks.presents = presents;
       if (testHooks.afterPaint) requestAnimationFrame(() => testHooks.afterPaint(performance.now()));
@@ -285,6 +293,7 @@ const page = {
   fileRemoved: (path) => { store.removeFile(path); },
   ended(status) {
     ended = true;
+    askForOffline();
     panel.render();
     const kept = 'Your quote files stay stored in this browser.';
     const quote = params.get('q');
