@@ -1,6 +1,6 @@
 #include "console/headless_console.h"
 
-#include "console/keymap.h"
+#include "translation/keymap.h"
 
 namespace console {
 

@@ -6,8 +6,8 @@
 #include <cwchar>
 #include <type_traits>
 
-#include "console/cp437.h"
 #include "console/terminal_impl.h"
+#include "translation/cp437.h"
 
 namespace console {
 

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/input_decoder.h"
 #include "console/meta_modes.h"
 #include "console/terminal_colours.h"
 #include "console/terminal_console.h"
 #include "console/terminal_layout.h"
+#include "translation/input_decoder.h"
 
 struct screen;  // curses' SCREEN
 

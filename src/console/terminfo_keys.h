@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/key_table.h"
+#include "translation/key_table.h"
 
 namespace console {
 

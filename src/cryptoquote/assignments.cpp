@@ -1,5 +1,6 @@
 // Assignments: applied to and taken back from the rows. The case of a letter tells whether it
 // is substituted, so no second copy of the quote is kept.
+#include <algorithm>
 #include <cstring>
 
 #include "cryptoquote/cryptoquote.h"
@@ -46,6 +47,8 @@ void Puzzle::clear_assignments() {
   for (int l = 0; l < kLetters; ++l) take_back(l);
 }
 
+void Puzzle::forget_assignments() { std::memset(abc, kNone, kLetters); }
+
 void Puzzle::set_assignments(const Assignments& wanted) {
   clear_assignments();
   for (int l = 0; l < kLetters; ++l) {
@@ -76,6 +79,14 @@ std::string Puzzle::unused_letters() const {
   return letters;
 }
 
+int Puzzle::next_unassigned(int letter) const {
+  for (int step = 1; step <= kLetters; ++step) {
+    const int l = (letter + step) % kLetters;
+    if (abcs[l] != 0 && abc[l] == kNone) return l;
+  }
+  return letter;
+}
+
 void Puzzle::record_change(const Assignments& before) {
   if (before == assignments()) return;
   if (history.size() == kHistoryLimit) history.pop_front();
@@ -87,6 +98,46 @@ bool Puzzle::undo_change() {
   set_assignments(history.back());
   history.pop_back();
   return true;
+}
+
+std::vector<Assignments> Puzzle::recent_history(std::size_t limit) const {
+  auto from = history.end() - static_cast<std::ptrdiff_t>(std::min(limit, history.size()));
+  return {from, history.end()};
+}
+
+void Puzzle::restore_history(const std::vector<Assignments>& steps) {
+  auto from = steps.end() - static_cast<std::ptrdiff_t>(std::min(kHistoryLimit, steps.size()));
+  history.assign(from, steps.end());
+}
+
+void Puzzle::keep_after_edit(const Assignments& before) {
+  auto keep_occurring = [this](Assignments a) {
+    for (int l = 0; l < kLetters; ++l)
+      if (abcs[l] == 0) a[static_cast<std::size_t>(l)] = kNone;
+    return a;
+  };
+  const Assignments now = keep_occurring(before);
+  std::deque<Assignments> kept;
+  for (const Assignments& step : history) {
+    const Assignments a = keep_occurring(step);
+    if (kept.empty() || kept.back() != a) kept.push_back(a);
+  }
+  if (!kept.empty() && kept.back() == now) kept.pop_back();
+  history = std::move(kept);
+  set_assignments(now);
+}
+
+std::optional<MovedLetter> moved_letter(const Assignments& before, const Assignments& after) {
+  std::optional<MovedLetter> moved;
+  for (int from = 0; from < kLetters; ++from) {
+    const char p = before[static_cast<std::size_t>(from)];
+    if (p == kNone || after[static_cast<std::size_t>(from)] == p) continue;
+    for (int to = 0; to < kLetters; ++to)
+      if (to != from && after[static_cast<std::size_t>(to)] == p &&
+          before[static_cast<std::size_t>(to)] != p)
+        moved = MovedLetter{p, from, to};
+  }
+  return moved;
 }
 
 }  // namespace cryptoquote

@@ -6,7 +6,9 @@
 #include <array>
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cryptoquote {
@@ -47,7 +49,11 @@ struct Puzzle {
   // --- Rows ---
   // Every row 69 spaces and the terminator.
   void clear_rows();
-  // Writes the terminator at column 69 of every row.
+  void clear_lengths() {
+    for (int& l : len) l = 0;
+  }
+  // Writes the terminator at column 69 of row r, or of every row.
+  void terminate_row(int r) { quote[r][kRowTerminator] = '\0'; }
   void terminate_rows();
   // Where row r ends: its first zero byte, at most column 69.
   int row_end(int r) const;
@@ -58,8 +64,20 @@ struct Puzzle {
   // it first, the zero bytes before it becoming spaces; returns whether the end moved, since
   // bytes that lay past it are then part of the row.
   bool store(int r, int col, char c);
+  // A byte typed at column `col` of row r: stored as store() does, and the row's length reaching
+  // that column.
+  bool type(int r, int col, char c);
   // After a load: each row's length its last non-space column, a row without one keeping its own.
   void recompute_lengths();
+  // The rows 0 to 6 of a solve taken up, each 69 bytes as typed (a capital read as its cipher
+  // letter), rows 7 blank, and the lengths recomputed.
+  void take_typed_rows(const std::array<std::string, kLines>& rows);
+
+  // --- Name and description ---
+  void set_name(std::string_view name);         // at most 12 bytes, zero-filled after
+  void set_description(std::string_view text);  // at most 61 bytes, zero-filled after
+  // The name and description bytes of `saved`, a copy of this puzzle that a save has named.
+  void take_file_details(const Puzzle& saved);
 
   // --- Tally ---
   // Counts the cipher letters of rows 0 to 6 in columns 1 to len[r], up to the row's end;
@@ -83,12 +101,18 @@ struct Puzzle {
   bool take_back(int letter);
   // Undoes every assignment.
   void clear_assignments();
+  // Forgets the assignments without touching the rows: for rows that hold none (a new quote,
+  // or one left from an earlier solve's slots).
+  void forget_assignments();
   // These assignments in place of the current ones.
   void set_assignments(const Assignments& wanted);
   // Rows 0 to 7 with every assignment undone, as a save writes them.
   void typed_quote(Rows out) const;
   // The letters no cipher letter holds, each at its place in the alphabet, spaces elsewhere.
   std::string unused_letters() const;
+  // The next tallied letter after `letter` that holds no assignment, wrapping round; `letter`
+  // when there is none.
+  int next_unassigned(int letter) const;
 
   // --- Undo history ---
   // Records `before` when the assignments are no longer what it holds.
@@ -96,7 +120,37 @@ struct Puzzle {
   // The last recorded change undone; false when there is none.
   bool undo_change();
   void clear_history() { history.clear(); }
+  // The last `limit` steps, the oldest first; and a history put in place of the current one
+  // (its most recent kHistoryLimit steps).
+  std::vector<Assignments> recent_history(std::size_t limit) const;
+  void restore_history(const std::vector<Assignments>& steps);
+  // After the quote was edited again, its letters first undone from `before`: the letters of
+  // cipher letters that still occur come back, and the history goes on. A cipher letter the
+  // quote no longer holds loses its letter, in the history too, where a step that then changes
+  // nothing goes, so that every undo still undoes something.
+  void keep_after_edit(const Assignments& before);
 };
+
+// A capital that changed hands between two cipher letters in one step.
+struct MovedLetter {
+  char capital;
+  int from, to;  // cipher letters, 0 for a
+  bool operator==(const MovedLetter&) const = default;
+};
+// The capital that moved from one cipher letter to another between `before` and `after`, if one
+// did (one step moves at most one).
+std::optional<MovedLetter> moved_letter(const Assignments& before, const Assignments& after);
+
+// Letters in adjacent places that follow one another in the alphabet (z before a).
+struct LetterRun {
+  int start = 0;
+  std::string letters;  // empty when no two adjacent places make a run
+};
+// The longest run in a line of places, a space where nothing stands; the leftmost of equals.
+LetterRun longest_run(std::string_view line);
+// The lines of the key window: the plaintext alphabet with the cipher letter under each
+// capital, the cipher alphabet with the capital under each letter, and their longest runs.
+std::vector<std::string> key_window_lines(const Assignments& letters);
 
 // The lines of the analysis of the quote as typed: counts of letters, words and pairs, for the
 // person to reason from. Nothing pairs a cipher letter with a plaintext letter.

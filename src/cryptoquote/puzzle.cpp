@@ -60,6 +60,38 @@ void Puzzle::recompute_lengths() {
   }
 }
 
+bool Puzzle::type(int r, int col, char c) {
+  len[r] = std::max(len[r], col);
+  return store(r, col, c);
+}
+
+void Puzzle::take_typed_rows(const std::array<std::string, kLines>& rows) {
+  clear_rows();
+  for (int r = 0; r < kLines; ++r) {
+    const std::string& row = rows[static_cast<std::size_t>(r)];
+    take_row(r, row.data(), std::min(row.size(), static_cast<std::size_t>(kRowTerminator)));
+    if (row.size() < static_cast<std::size_t>(kRowTerminator)) quote[r][row.size()] = ' ';
+    quote[r][kRowTerminator] = '\0';
+  }
+  recompute_lengths();
+}
+
+namespace {
+template <std::size_t N>
+void set_text(char (&field)[N], std::string_view text) {
+  std::memset(field, 0, N);
+  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+}  // namespace
+
+void Puzzle::set_name(std::string_view name) { set_text(quote_name, name); }
+void Puzzle::set_description(std::string_view text) { set_text(desc, text); }
+
+void Puzzle::take_file_details(const Puzzle& saved) {
+  std::memcpy(quote_name, saved.quote_name, sizeof quote_name);
+  std::memcpy(desc, saved.desc, sizeof desc);
+}
+
 int Puzzle::recount() {
   int total = 0;
   for (int& count : abcs) count = 0;

@@ -41,14 +41,13 @@ inline constexpr const char* kHelpPageTwo[] = {
     "\n the program.",
 };
 
-// The assist mode's keys, shown only when the mode is on.
+// The assist mode's keys, shown only when the mode is on, after the line that tells how the
+// mode is asked for: on the command line, or in the web page's address (which has no --solves).
+inline constexpr const char* kHelpAssistCommandLine =
+    "\n Assist Mode :  KORVANEX /A    (/R resumes the last solve, --solves lists)\n";
+inline constexpr const char* kHelpAssistAddress =
+    "\n Assist Mode :  ?a in the page's address    (?r resumes the last solve)\n";
 inline constexpr const char* kHelpPageAssist[] = {
-#ifdef __EMSCRIPTEN__
-    // The web page takes its options from its address and has no --solves.
-    "\n Assist Mode :  ?a in the page's address    (?r resumes the last solve)\n",
-#else
-    "\n Assist Mode :  KORVANEX /A    (/R resumes the last solve, --solves lists)\n",
-#endif
     "\n Keys in use while solving :\n",
     "\n          F2        = Analysis of the cipher text; PGDN: pattern words",
     "\n          F4        = The key: both alphabets, to recover a keyword",

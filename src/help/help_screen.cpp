@@ -2,7 +2,7 @@
 #include "help/help.h"
 #include "help/help_pages.h"
 #include "kit/kit.h"
-#include "puzzle/assist.h"
+#include "pc/platform.h"
 
 namespace {
 constexpr const char* kTitle = "< KORVANEX    by .. Dorvane >";
@@ -25,7 +25,7 @@ void wait_for_key() {
 }
 }  // namespace
 
-void helper() {
+void helper(bool assist_keys) {
   WINDOWPTR help_wn = wn_open(kExplodePage, 0, 0, 78, 23, kTextAttr, kFrameAttr);
   wn_titla(help_wn, kTitle, kFrameAttr);
   const pc::SpareRows spare_beneath = pc::spare_rows();
@@ -35,8 +35,10 @@ void helper() {
   wn_clr(help_wn);
   print_page(help_wn, kHelpPageTwo);
   wait_for_key();
-  if (assist_mode) {
+  if (assist_keys) {
     wn_clr(help_wn);
+    wn_printf(help_wn, "%s",
+              pc::edition() == pc::Edition::kWebPage ? kHelpAssistAddress : kHelpAssistCommandLine);
     print_page(help_wn, kHelpPageAssist);
     wait_for_key();
   }

@@ -71,7 +71,7 @@ int wn_gtext(int /*mode*/, int /*frm*/, int /*fld*/, WINDOWPTR wn, int row, int 
     }
     if (!input.is_key()) continue;
     const std::uint16_t key = input.key;
-    int ch = key & 0xFF;
+    int ch = bios::char_of(key);
     if (pasting) {
       if (paste_taken) continue;
       if (key == bios::kEnter) {

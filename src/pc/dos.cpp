@@ -25,9 +25,9 @@ int dos_getch() {
     return scan;
   }
   std::uint16_t key = read_key();
-  int ch = key & 0xFF;
+  int ch = bios::char_of(key);
   if (ch == 0) {
-    g_pending_scan = key >> 8;
+    g_pending_scan = bios::scan_of(key);
     return 0;
   }
   return ch;

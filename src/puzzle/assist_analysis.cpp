@@ -1,7 +1,8 @@
 // The analysis window over the quote window: the analysis of the cipher text, then the pattern
 // words on the pages after it.
-#include "puzzle/assist.h"
-#include "puzzle/word_list.h"
+#include "pc/platform.h"
+#include "puzzle/assist_mode.h"
+#include "words/pattern_pages.h"
 
 namespace {
 
@@ -18,7 +19,6 @@ constexpr unsigned char kFrameLine = 0xCD; /* ═ */
 }  // namespace
 
 std::vector<std::string> analysis_lines() { return cryptoquote::analysis_lines(the_puzzle); }
-std::vector<std::string> cipher_words() { return cryptoquote::cipher_words(the_puzzle); }
 bool is_patristocrat() { return cryptoquote::is_patristocrat(the_puzzle); }
 const char* analysis_title() { return is_patristocrat() ? kGroupsTitle : kTitle; }
 
@@ -30,12 +30,15 @@ std::vector<std::vector<std::string>> all_pages() {
   std::vector<std::vector<std::string>> pages{analysis_lines()};
   words::WordList& list = word_list();
   list.read_rest();  // most of it was read while the first page waited
+  // The page ships no dictionary: its pattern words are the patterns alone.
+  const char* no_list =
+      pc::edition() == pc::Edition::kWebPage ? words::kNoListShipped : words::kNoListInstalled;
   for (auto& page :
-       pattern_pages(cipher_words(), current_assignments(), &list, kHeight, kWidth - 2))
+       words::pattern_pages(cryptoquote::cipher_words(the_puzzle), the_puzzle.assignments(), &list,
+                            kHeight, kWidth - 2, no_list))
     pages.push_back(std::move(page));
   return pages;
 }
-
 void draw_page(WINDOWPTR wn, const std::vector<std::string>& page, const char* title,
                const char* footer) {
   // Both frame rows afresh, for a title and a footer of other lengths.

@@ -1,5 +1,6 @@
 // The entry editor: the enciphered quote is typed into the quote window, one character per cell.
 #include "help/help.h"
+#include "puzzle/assist.h"
 #include "puzzle/puzzle.h"
 #include "puzzle/quote_view.h"
 
@@ -46,20 +47,22 @@ void backward(Cursor& c, int step) {
   }
 }
 
-// Stores a byte in the buffer and shows it. A row from a short or odd quote file ends early, at
-// a zero byte; a byte stored at or past that end extends the row, which is then drawn whole.
-void store(int row, int col, char ch) {
-  if (the_puzzle.store(row, col, ch))
+// Shows a byte just stored. A row from a short or odd quote file ends early, at a zero byte; a
+// byte stored at or past that end extends the row, which is then drawn whole.
+void show_stored(int row, int col, bool extended) {
+  if (extended)
     draw_quote_row(row);
   else
     draw_quote_cell(row, col);
 }
 
+// A typed byte stored, the row's length reaching it, and shown.
+void type_at(int row, int col, char ch) { show_stored(row, col, the_puzzle.type(row, col, ch)); }
+
 void type_character(Cursor& c, unsigned char ch) {
   if (ch >= 'A' && ch <= 'Z') ch = static_cast<unsigned char>(ch - 'A' + 'a');
   int row = c.a - 1;
-  if (c.b > len[row]) len[row] = c.b;
-  store(row, c.b, static_cast<char>(ch));
+  type_at(row, c.b, static_cast<char>(ch));
   count_abc();
   if (c.b + 1 <= kLastCell) {
     ++c.b;
@@ -89,7 +92,7 @@ int enter_quote() {
       case bios::kHome:
         return kStageGoOn;
       case bios::kF1:
-        helper();
+        helper(assist_mode);
         break;
       case bios::kPgUp:
         c = Cursor{1, kFirstCell};
@@ -125,7 +128,7 @@ int enter_quote() {
         backward(c, kTabStep);
         break;
       default: {
-        auto ch = static_cast<unsigned char>(key & 0xFF);
+        unsigned char ch = bios::char_of(key);
         // A line feed is never stored: it would break a quote file's fixed layout.
         if (ch != 0 && ch != kLineFeed) type_character(c, ch);
         break;
@@ -137,17 +140,16 @@ int enter_quote() {
 }
 
 int wordwrap(int row) {
-  char* line = quote[row];
+  const char* line = quote[row];
   int s = kLastCell;
   while (s >= kFirstCell && line[s] != ' ') --s;
   // A line without a space has no word to move: typing goes on at the start of the next line.
   if (s < kFirstCell) return kFirstCell;
   for (int i = s, j = 0; i <= kLastCell; ++i, ++j) {
     const char moved = line[i];
-    line[i] = ' ';
+    the_puzzle.store(row, i, ' ');
     draw_quote_cell(row, i);
-    store(row + 1, j, moved);
+    type_at(row + 1, j, moved);
   }
-  if (kLastCell - s > len[row + 1]) len[row + 1] = kLastCell - s;
   return kLastCell + 1 - s;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kit/kit.h"
+#include "puzzle/save_dialog.h"
 #include "puzzle/state.h"
 
 // Stage results.

@@ -20,7 +20,7 @@ struct ShownRow {
 ShownRow g_shown[kQuoteLines];
 
 int terminate_and_measure(int row) {
-  quote[row][kRowTerminator] = '\0';
+  the_puzzle.terminate_row(row);
   // A row reads as a string: it ends at its first terminator.
   return static_cast<int>(std::strlen(quote[row]));
 }

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "help/help.h"
+#include "puzzle/assist.h"
 #include "puzzle/puzzle.h"
 #include "puzzle/quote_view.h"
 #include "puzzle/solving_aid.h"
 #include "puzzle/tally_layout.h"
-#include "quotefile/quotefile.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ int solve_quote() {
   wn_sync(letters, 0);  // the cursor belongs to the tally box
   std::strcpy(abc_letters, kAlphabet);
   wn_puts(letters, 0, 2, abc_letters);
-  std::memset(abc, ' ', kLetterCount);  // the quote holds no assigned letter when solving starts
+  the_puzzle.forget_assignments();  // the quote holds no assigned letter when solving starts
   the_puzzle.terminate_rows();
   current = 0;
   if (abcs[current] == 0) current = the_puzzle.next_tallied(current, 1);
@@ -109,7 +109,7 @@ int solve_quote() {
         return kStageGoOn;
       case bios::kF1:
         aid.covering(true);
-        helper();
+        helper(assist_mode);
         aid.covering(false);
         break;
       case bios::kF3:
@@ -156,10 +156,8 @@ int solve_quote() {
         aid.changed(before);
         break;
       default: {
-        int ch = key & 0xFF;
-        if (ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
-        if (ch >= 'A' && ch <= 'Z') {
-          the_puzzle.assign(current, static_cast<char>(ch));
+        if (const int letter = bios::letter_of(key); letter >= 0) {
+          the_puzzle.assign(current, static_cast<char>('A' + letter));
           aid.changed(before);
         } else if (!aid.key(key, current)) {
           continue;  // nothing changed: nothing to draw

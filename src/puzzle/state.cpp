@@ -13,8 +13,6 @@ int (&abcs)[kLetterCount] = the_puzzle.abcs;
 char (&abc)[kLetterCount + 1] = the_puzzle.abc;
 char (&desc)[kDescSize] = the_puzzle.desc;
 char (&quote_name)[kQuoteNameSize] = the_puzzle.quote_name;
-// Quote files load into and save from this puzzle, from before main on.
-[[maybe_unused]] const bool g_quote_files_bound = (use_puzzle(the_puzzle), true);
 WINDOWPTR quote_wn;
 WINDOWPTR abc_wn;
 WINDOWPTR letters;
@@ -22,6 +20,11 @@ char abc_letters[kLetterCount + 1];
 int error_code = 0;
 
 void clear_quote_rows() { the_puzzle.clear_rows(); }
+
+int load_quote() { return load_quote(the_puzzle); }
+int parse_quote(std::span<const std::uint8_t> bytes, std::string* why) {
+  return parse_quote(bytes, the_puzzle, why);
+}
 
 void reset_puzzle_state() {
   the_puzzle = cryptoquote::Puzzle{};

@@ -1,6 +1,11 @@
 // The puzzle's state: one puzzle core for the whole run, and the globals that name its parts.
-// The globals are the core's own arrays, so the screens and the core never disagree.
+// The globals are the core's own arrays, the screens' views of it: they read through them and
+// change the puzzle through its operations.
 #pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
 
 #include "cryptoquote/cryptoquote.h"
 #include "kit/kit.h"
@@ -38,6 +43,11 @@ extern int error_code;
 
 // Every row 69 spaces and the terminator; nothing else is touched.
 void clear_quote_rows();
+
+// The puzzle's quote file: loaded from the file quote_name names (quotefile's results), or
+// parsed from its bytes.
+int load_quote();
+int parse_quote(std::span<const std::uint8_t> bytes, std::string* why = nullptr);
 
 // Every global above, and the assist mode's, back to its value at process start (for tests).
 void reset_puzzle_state();

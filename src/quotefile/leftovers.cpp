@@ -55,11 +55,22 @@ void remove_if_leftover(int dir, const char* name, std::time_t now) {
 
 }  // namespace
 
-void remove_stale_temp_files(const std::string& dir) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return;
+void remove_stale_temp_files(const HeldFolder& folder) {
+  // Listed through a descriptor of its own, opened relative to the folder held.
+  int fd = openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* d = fdopendir(fd);
+  if (d == nullptr) {
+    close(fd);
+    return;
+  }
   std::time_t now = std::time(nullptr);
   while (dirent* e = readdir(d))
-    if (is_temp_file_name(e->d_name)) remove_if_leftover(dirfd(d), e->d_name, now);
+    if (is_temp_file_name(e->d_name)) remove_if_leftover(folder.fd(), e->d_name, now);
   closedir(d);
+}
+
+void remove_stale_temp_files(const std::string& dir) {
+  HeldFolder folder;
+  if (folder.open(dir)) remove_stale_temp_files(folder);
 }

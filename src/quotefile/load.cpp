@@ -31,7 +31,6 @@ std::size_t read_field(std::span<const std::uint8_t> bytes, std::size_t& pos, ch
 constexpr std::size_t kReadLimit = 4096;
 
 std::string g_failure;  // why the last load_quote failed
-cryptoquote::Puzzle* g_puzzle = nullptr;
 
 // Which check refused the file: the end-of-description mark expected at `pos` is not there.
 std::string missing_mark(std::span<const std::uint8_t> bytes, std::size_t pos) {
@@ -50,9 +49,6 @@ std::string missing_mark(std::span<const std::uint8_t> bytes, std::size_t pos) {
 }
 
 }  // namespace
-
-void use_puzzle(cryptoquote::Puzzle& puzzle) { g_puzzle = &puzzle; }
-cryptoquote::Puzzle& quote_puzzle() { return *g_puzzle; }
 
 int parse_quote(std::span<const std::uint8_t> bytes, cryptoquote::Puzzle& puzzle,
                 std::string* why) {
@@ -73,17 +69,13 @@ int parse_quote(std::span<const std::uint8_t> bytes, cryptoquote::Puzzle& puzzle
   return kLoaded;
 }
 
-int parse_quote(std::span<const std::uint8_t> bytes, std::string* why) {
-  return parse_quote(bytes, quote_puzzle(), why);
-}
+namespace {
 
-int read_quote_file(const std::string& path, std::string& why) {
-  return read_quote_file(path, quote_puzzle(), why);
-}
+// Non-blocking, so a FIFO or device cannot hang the start; only regular files are read.
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-int read_quote_file(const std::string& path, cryptoquote::Puzzle& puzzle, std::string& why) {
-  // Non-blocking, so a FIFO or device cannot hang the start; only regular files are read.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// Reads the quote file open at `fd` (-1: the open failed, errno telling why), and closes it.
+int read_quote_fd(int fd, cryptoquote::Puzzle& puzzle, std::string& why) {
   if (fd < 0) {
     why = std::strerror(errno);
     return kCannotOpen;
@@ -114,18 +106,29 @@ int read_quote_file(const std::string& path, cryptoquote::Puzzle& puzzle, std::s
   return parse_quote(bytes, puzzle, &why);
 }
 
-int load_quote() {
+}  // namespace
+
+int read_quote_file(const std::string& path, cryptoquote::Puzzle& puzzle, std::string& why) {
+  return read_quote_fd(open(path.c_str(), kReadFlags), puzzle, why);
+}
+
+int load_quote(cryptoquote::Puzzle& puzzle) {
   g_failure.clear();
-  const char* quote_name = quote_puzzle().quote_name;
+  const char* quote_name = puzzle.quote_name;
   if (std::strcmp(quote_name, cryptoquote::kBlankName) == 0) {
     g_failure = "the quote file name is blank";
     return kNoName;
   }
   std::string path = path_to_open(quote_name);
   std::string why;
-  int result = read_quote_file(path, why);
+  // Read through its folder, which is then held for the saves to come.
+  auto [dir, entry] = split_path(path);
+  HeldFolder folder;
+  int fd = !entry.empty() && folder.open(dir) ? openat(folder.fd(), entry.c_str(), kReadFlags)
+                                              : open(path.c_str(), kReadFlags);
+  int result = read_quote_fd(fd, puzzle, why);
   if (result == kLoaded)
-    remember_loaded_file(quote_name, path);
+    remember_loaded_file(quote_name, path, std::move(folder));
   else
     g_failure = path + ": " + why;
   return result;

@@ -1,52 +1,56 @@
 #include "quotefile/safe_file.h"
 
 #include <fcntl.h>
-#include <linux/limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 
 #include "pc/pc.h"
+#include "pc/platform.h"
 
 namespace {
 
-// The hidden temporary file's name, kept in static storage so a signal handler may remove it.
-// The buffer is only written while no name is published, and published whole: a handler sees
-// nothing, or a complete name of a file that is ours.
-char g_pending_buffer[PATH_MAX];
-std::atomic<const char*> g_pending{nullptr};
-static_assert(std::atomic<const char*>::is_always_lock_free);
+// The hidden temporary file, as its folder's descriptor and its name, kept in static storage so
+// a signal handler may remove it. The buffer is only written while nothing is published, and
+// published whole: a handler sees nothing, or a complete name of a file that is ours, in a
+// folder that stays open while it is published.
+struct PendingFile {
+  int dir;
+  char name[NAME_MAX + 1];
+};
+PendingFile g_pending_buffer;
+std::atomic<const PendingFile*> g_pending{nullptr};
+static_assert(std::atomic<const PendingFile*>::is_always_lock_free);
 bool g_unnamed = true;
 std::optional<unsigned> g_umask;
 
-int plain_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int plain_openat(int dir, const char* path, int flags, mode_t mode) {
+  return ::openat(dir, path, flags, mode);
+}
 int plain_renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
-  return ::renameat2(from_dir, from, to_dir, to, flags);
+  return pc::rename_at(from_dir, from, to_dir, to, flags);
 }
 
-constexpr SaveSystemCalls kPlainCalls = {plain_open, plain_renameat2, ::link, ::fsync, ::flock};
+constexpr SaveSystemCalls kPlainCalls = {plain_openat, plain_renameat2, ::linkat, ::fsync, ::flock};
 SaveSystemCalls g_calls = kPlainCalls;
 
-void publish_pending(const std::string& path) {
+void publish_pending(int dir, const std::string& name) {
   g_pending.store(nullptr);
-  if (path.size() >= sizeof g_pending_buffer) return;
-  std::memcpy(g_pending_buffer, path.c_str(), path.size() + 1);
-  g_pending.store(g_pending_buffer);
+  if (name.size() >= sizeof g_pending_buffer.name) return;
+  g_pending_buffer.dir = dir;
+  std::memcpy(g_pending_buffer.name, name.c_str(), name.size() + 1);
+  g_pending.store(&g_pending_buffer);
 }
 
 void clear_pending() { g_pending.store(nullptr); }
-
-std::string directory_of(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-}
 
 // The umask can only be read by setting it; it is read once.
 unsigned default_mode() {
@@ -58,48 +62,52 @@ unsigned default_mode() {
   return 0666u & ~*g_umask;
 }
 
-// The new name made durable. A directory that cannot be opened for reading cannot be synced
-// by us at all, and some file systems offer no sync of directories (EINVAL): neither is a
-// failure of this save. Any other failure is.
-bool sync_directory(const std::string& dir) {
-  int fd = g_calls.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return errno == EACCES;
-  bool synced = g_calls.fsync(fd) == 0 || errno == EINVAL;
-  close(fd);
-  return synced;
-}
-
-// Renames `from` to the new name `to`, refusing an existing `to` (EEXIST). Where the file
-// system has no such rename, a link refuses it as well, on every file system.
-bool rename_to_new_name(const std::string& from, const std::string& to) {
-  if (g_calls.renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
+// Renames `from` to the new name `to` in the folder open at `dir`, refusing an existing `to`
+// (EEXIST). Where the file system has no such rename, a link refuses it as well, on every file
+// system.
+bool rename_to_new_name(int dir, const std::string& from, const std::string& to) {
+  if (g_calls.renameat2(dir, from.c_str(), dir, to.c_str(), pc::kRenameNoReplace) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
-  if (g_calls.link(from.c_str(), to.c_str()) != 0) return false;
-  unlink(from.c_str());  // the file stays under `to`; a name left over goes with the leftovers
+  if (g_calls.linkat(dir, from.c_str(), dir, to.c_str(), 0) != 0) return false;
+  unlinkat(dir, from.c_str(),
+           0);  // the file stays under `to`; a name left over goes with the leftovers
   return true;
 }
 
-// Links the unnamed file open at `from` (its /proc path) to `to`; refuses an existing `to`.
-bool link_unnamed(const std::string& from, const std::string& to) {
-  return linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+// Links the unnamed file open at `from` (its /proc path) to `to` in the folder open at `dir`;
+// refuses an existing `to`.
+bool link_unnamed(const std::string& from, int dir, const std::string& to) {
+  return g_calls.linkat(AT_FDCWD, from.c_str(), dir, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string random_hidden_name() {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::minstd_rand random(std::random_device{}());
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  std::string name = kTempFilePrefix;
+  for (std::size_t i = 0; i < kTempFileSuffixLength; ++i) name += kLetters[pick(random)];
+  return name;
 }
 
 }  // namespace
 
 void remove_pending_temp_file() {
   const int saved = errno;
-  if (const char* path = g_pending.exchange(nullptr)) unlink(path);
+  if (const PendingFile* file = g_pending.exchange(nullptr)) unlinkat(file->dir, file->name, 0);
   errno = saved;
 }
 
 std::optional<std::string> claim_hidden_name(const std::function<std::string()>& next_name,
                                              const std::function<bool(const std::string&)>& link,
-                                             int attempts) {
+                                             int attempts, int dir) {
   for (int attempt = 0; attempt < attempts; ++attempt) {
     std::string name = next_name();
     if (link(name)) {
-      publish_pending(name);
+      publish_pending(dir, name);
       return name;
     }
     if (errno != EEXIST) return std::nullopt;  // EEXIST: the name is someone else's
@@ -123,22 +131,38 @@ void SafeFile::discard() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   fd_path_.clear();
-  if (!temp_.empty()) unlink(temp_.c_str());
-  temp_.clear();
   clear_pending();
+  if (!temp_.empty()) folder_.remove(temp_);
+  temp_.clear();
 }
 
 bool SafeFile::create(const std::string& target, bool replace, Links links) {
   discard();
+  auto [dir, name] = split_path(target);
+  HeldFolder folder;
+  if (!folder.open(dir)) return false;
+  return create(folder, name, replace, links);
+}
+
+bool SafeFile::create(const HeldFolder& folder, const std::string& name, bool replace,
+                      Links links) {
+  discard();
+  folder_.close();
+  if (!is_plain_name(name)) {
+    errno = EINVAL;
+    return false;
+  }
+  folder_ = folder.duplicate();
+  if (!folder_.is_open()) return false;
+  name_ = name;
   // A hidden temporary name, should one come to exist, goes when a signal ends the program.
   pc::at_signal_exit(remove_pending_temp_file);
   replace_ = replace;
-  target_ = target;
   const bool state_file = links == Links::kRefuse;
   mode_ = state_file ? 0600 : default_mode();
   owner_.reset();
   struct stat st {};
-  if (state_file && lstat(target.c_str(), &st) == 0) {
+  if (state_file && folder_.stat(name_, st)) {
     // Our own file in our own directory: only its kind and owner are checked. A rename replaces
     // a link itself, never its target, but a link here is no file of ours and is refused, as is
     // another user's file.
@@ -154,29 +178,23 @@ bool SafeFile::create(const std::string& target, bool replace, Links links) {
       errno = EPERM;
       return false;
     }
-  } else if (replace && lstat(target.c_str(), &st) == 0) {
+  } else if (replace && folder_.stat(name_, st)) {
     // A link is written through: the file it points at is replaced, the link stays.
-    if (S_ISLNK(st.st_mode)) {
-      char resolved[PATH_MAX];
-      if (realpath(target.c_str(), resolved) == nullptr) return false;
-      target_ = resolved;
-      if (stat(target_.c_str(), &st) != 0) return false;
-    }
+    if (S_ISLNK(st.st_mode) && (!follow_link() || !folder_.stat(name_, st))) return false;
     if (!S_ISREG(st.st_mode)) return false;
     // A write-protected file stays as it is, although the directory would let a rename
     // replace it: protected for everyone by its mode, root included, and for this user by
     // what the system lets it open.
     if ((st.st_mode & S_IWUSR) == 0) return false;
-    int probe = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int probe = folder_.open_file(name_, O_WRONLY | O_NONBLOCK | O_NOCTTY);
     if (probe < 0) return false;
     close(probe);
     mode_ = st.st_mode & 07777;
     owner_ = Owner{st.st_uid, st.st_gid};
   }
-  std::string dir = directory_of(target_);
   // A state directory is cleaned once a run by its owner, not at every write.
-  if (!state_file) remove_stale_temp_files(dir);
-  if (!(g_unnamed && create_unnamed(dir)) && !create_named(dir)) return false;
+  if (!state_file) remove_stale_temp_files(folder_);
+  if (!(g_unnamed && create_unnamed()) && !create_named()) return false;
   // Held while the file is ours, so that no other save takes it for a leftover. Where the file
   // system has no locks (ENOLCK) the file goes unheld: a cleanup there cannot lock a leftover
   // either and so removes none, and this one is young enough to be spared by age meanwhile.
@@ -187,8 +205,31 @@ bool SafeFile::create(const std::string& target, bool replace, Links links) {
   return true;
 }
 
-bool SafeFile::create_unnamed(const std::string& dir) {
-  fd_ = g_calls.open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+// The link name_ in folder_ replaced by the file it points at, in its own folder, which is held
+// from now on. The file found by the resolved path must be the one the link leads to.
+bool SafeFile::follow_link() {
+  struct stat linked {};
+  if (fstatat(folder_.fd(), name_.c_str(), &linked, 0) != 0) return false;
+  // Resolved from the folder held, where /proc names it, else from the path it was opened by.
+  std::string link = "/proc/self/fd/" + std::to_string(folder_.fd()) + "/" + name_;
+  if (access("/proc/self/fd", F_OK) != 0) link = folder_.path() + "/" + name_;
+  char resolved[PATH_MAX];
+  if (realpath(link.c_str(), resolved) == nullptr) return false;
+  auto [dir, name] = split_path(resolved);
+  HeldFolder target;
+  struct stat found {};
+  if (!target.open(dir) || !target.stat(name, found)) return false;
+  if (!same_file(found, linked)) {
+    errno = ELOOP;
+    return false;
+  }
+  folder_ = std::move(target);
+  name_ = name;
+  return true;
+}
+
+bool SafeFile::create_unnamed() {
+  fd_ = g_calls.openat(folder_.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd_ < 0) return false;
   // It is given a name through /proc, which must be there.
   fd_path_ = "/proc/self/fd/" + std::to_string(fd_);
@@ -199,28 +240,28 @@ bool SafeFile::create_unnamed(const std::string& dir) {
   return false;
 }
 
-bool SafeFile::create_named(const std::string& dir) {
-  std::string pattern = dir + "/" + kTempFilePrefix + "XXXXXX";
-  fd_ = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd_ < 0) return false;
-  temp_ = pattern;
-  publish_pending(temp_);
+bool SafeFile::create_named() {
+  int fd = -1;
+  auto name = claim_hidden_name(
+      random_hidden_name,
+      [&](const std::string& candidate) {
+        fd = g_calls.openat(folder_.fd(), candidate.c_str(),
+                            O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+        return fd >= 0;
+      },
+      100, folder_.fd());
+  if (!name) return false;
+  fd_ = fd;
+  temp_ = *name;
   return true;
 }
 
 // The unnamed file under a hidden name of its own, to be renamed over the target.
 bool SafeFile::name_hidden() {
-  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::minstd_rand random(std::random_device{}());
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  const std::string prefix = directory_of(target_) + "/" + kTempFilePrefix;
   auto name = claim_hidden_name(
-      [&] {
-        std::string candidate = prefix;
-        for (std::size_t i = 0; i < kTempFileSuffixLength; ++i) candidate += kLetters[pick(random)];
-        return candidate;
-      },
-      [&](const std::string& candidate) { return link_unnamed(fd_path_, candidate); });
+      random_hidden_name,
+      [&](const std::string& candidate) { return link_unnamed(fd_path_, folder_.fd(), candidate); },
+      100, folder_.fd());
   if (!name) return false;
   temp_ = *name;
   fd_path_.clear();
@@ -252,13 +293,24 @@ SafeFile::Result SafeFile::commit(std::span<const std::uint8_t> bytes) {
   return place();
 }
 
+SafeFile::Result SafeFile::place_at(const std::string& name) {
+  if (!is_plain_name(name)) {
+    discard();
+    errno = EINVAL;
+    return Result::kFailed;
+  }
+  name_ = name;
+  return place();
+}
+
 SafeFile::Result SafeFile::place() {
   bool unnamed = !fd_path_.empty();
   if (!unnamed && temp_.empty()) return Result::kFailed;
+  const int dir = folder_.fd();
   // A new name is claimed by a link or rename that refuses an existing one, free of races.
-  bool placed = unnamed    ? link_unnamed(fd_path_, target_)
-                : replace_ ? std::rename(temp_.c_str(), target_.c_str()) == 0
-                           : rename_to_new_name(temp_, target_);
+  bool placed = unnamed    ? link_unnamed(fd_path_, dir, name_)
+                : replace_ ? renameat(dir, temp_.c_str(), dir, name_.c_str()) == 0
+                           : rename_to_new_name(dir, temp_, name_);
   if (!placed) {
     if (!replace_ && errno == EEXIST) return Result::kNameTaken;
     discard();
@@ -269,12 +321,12 @@ SafeFile::Result SafeFile::place() {
     fd_ = -1;
     fd_path_.clear();
     if (!closed) {
-      unlink(target_.c_str());  // the name was ours a moment ago
+      folder_.remove(name_);  // the name was ours a moment ago
       return Result::kFailed;
     }
   }
-  temp_.clear();
   clear_pending();
+  temp_.clear();
   // In place, but perhaps not for long: a power loss could still take the new name away.
-  return sync_directory(directory_of(target_)) ? Result::kDone : Result::kFailed;
+  return folder_.sync() ? Result::kDone : Result::kUnsynced;
 }

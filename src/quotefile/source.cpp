@@ -1,5 +1,6 @@
 #include "quotefile/source.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -11,6 +12,9 @@ namespace {
 std::string g_typed;
 std::string g_loaded_name;
 std::string g_loaded_path;
+// The folder of g_loaded_path, held since the file was loaded or saved, and the name in it.
+HeldFolder g_loaded_folder;
+std::string g_loaded_entry;
 
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -30,9 +34,44 @@ std::string path_to_open(const char* name) {
   return existing_entry(typed).value_or(typed);
 }
 
-void remember_loaded_file(const char* name, const std::string& path) {
+void remember_loaded_file(const char* name, const std::string& path, HeldFolder folder) {
   g_loaded_name = name;
   g_loaded_path = path;
+  g_loaded_entry = split_path(path).second;
+  g_loaded_folder = std::move(folder);
+}
+
+void remember_loaded_file(const char* name, const std::string& path) {
+  HeldFolder folder;
+  folder.open(split_path(path).first);  // where it cannot be, saves look the path up again
+  remember_loaded_file(name, path, std::move(folder));
+}
+
+bool target_to_save(const char* name, SaveTarget& target) {
+  if (g_loaded_name.empty() || g_loaded_name != name || !g_loaded_folder.is_open()) {
+    target.path = path_to_save(name);
+    auto [dir, entry] = split_path(target.path);
+    target.name = entry;
+    return target.folder.open(dir);
+  }
+  target.folder = g_loaded_folder.duplicate();
+  if (!target.folder.is_open()) return false;
+  target.path = g_loaded_path;
+  target.name = g_loaded_entry;
+  struct stat st {};
+  if (target.folder.stat(target.name, st)) return true;
+  // Gone from the folder: the single entry that matches it ignoring case, else a new file.
+  if (auto names = target.folder.names()) {
+    int matches = 0;
+    std::string found;
+    for (const std::string& n : *names)
+      if (strcasecmp(n.c_str(), g_loaded_entry.c_str()) == 0 && ++matches == 1) found = n;
+    if (matches == 1) {
+      target.name = found;
+      target.path = g_loaded_path.substr(0, g_loaded_path.size() - g_loaded_entry.size()) + found;
+    }
+  }
+  return true;
 }
 
 std::string path_to_save(const char* name) {
@@ -46,6 +85,8 @@ void reset_quotefile_state() {
   g_typed.clear();
   g_loaded_name.clear();
   g_loaded_path.clear();
+  g_loaded_folder.close();
+  g_loaded_entry.clear();
   set_unnamed_temp_files(true);
   reset_safe_file_state();
   reset_load_failure();

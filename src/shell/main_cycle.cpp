@@ -8,6 +8,7 @@
 #include "hw/hw.h"
 #include "puzzle/assist.h"
 #include "puzzle/puzzle.h"
+#include "puzzle/quote_layout.h"
 #include "quotefile/quotefile.h"
 #include "shell/shell.h"
 
@@ -46,7 +47,7 @@ void load_named_quote(const char* arg, const char* typed, bool resuming) {
   // A name that does not fit is refused rather than cut to some other file's name.
   if (std::strlen(name) >= kQuoteNameSize)
     return failed(std::string(typed + 3) + ": name longer than 12 characters");
-  std::strcpy(quote_name, name);
+  the_puzzle.set_name(name);
   if (load_quote() != kLoaded) return failed(load_failure());
   the_puzzle.recompute_lengths();
 }
@@ -84,7 +85,7 @@ void paint_background() {
 
 void clear_quote_and_name() {
   clear_quote_rows();
-  std::strcpy(quote_name, kBlankQuoteName);
+  the_puzzle.set_name(kBlankQuoteName);
 }
 
 }  // namespace
@@ -96,7 +97,7 @@ void korvanex_main(int argc, char* argv[]) {
   } keep_solve;
   self_check();
   clear_quote_rows();
-  for (int& l : len) l = 0;
+  the_puzzle.clear_lengths();
   mouse_present();
   adapter = getAdapter();
   read_command_line(argc, argv);
@@ -110,7 +111,7 @@ void korvanex_main(int argc, char* argv[]) {
   wn_dmode(0);
   if (argc > 1 && is_help_word(argv[1])) {
     opening_splash();
-    helper();
+    helper(assist_mode);
   }
   paint_background();
   WINDOWPTR wtitle = wn_open(kExplodePage, 0, 0, 78, 1, 0x17, 0x17);
@@ -119,7 +120,8 @@ void korvanex_main(int argc, char* argv[]) {
 
   int not_finished = 0;
   while (not_finished != kStageEnd) {
-    quote_wn = wn_open(kExplodePage, 4, 6, 66, 9, 0x17, 0x1E);
+    quote_wn = wn_open(kExplodePage, quote_layout::kRow, quote_layout::kCol, quote_layout::kWidth,
+                       quote_layout::kHeight, quote_layout::kAttr, quote_layout::kFrameAttr);
     display_abc_box();
     // A resumed solve goes straight to solving.
     const bool resumed = resume_pending();

@@ -10,9 +10,10 @@
 #include <span>
 #include <string_view>
 
-#include "puzzle/assist.h"
+#include "puzzle/state.h"
 #include "quotefile/quotefile.h"
 #include "shell/shell.h"
+#include "solvefile/solvefile.h"
 
 namespace {
 
@@ -210,6 +211,10 @@ OptionOutcome forget_solve(int argc, char* const argv[], int at) {
   if (!number)
     return {kUsageError, "",
             "korvanex: --forget needs the number of a solve (korvanex --solves lists them)\n"};
+  if (at + 2 < argc)
+    return {kUsageError, "",
+            "korvanex: --forget takes one number, not also '" + printable(argv[at + 2]) +
+                "' (korvanex --solves lists them)\n"};
   if (auto problem = store_problem()) return *problem;
   std::vector<KeptSolve> kept = kept_solves();
   if (static_cast<std::size_t>(*number) > kept.size())
@@ -221,6 +226,24 @@ OptionOutcome forget_solve(int argc, char* const argv[], int at) {
     return {kCannotList, "",
             "korvanex: cannot delete " + path + ": " + std::strerror(errno) + "\n"};
   return {0, "", ""};
+}
+
+// /R= followed by anything but a number from 1 names no solve: refused as /R=N is when there
+// is no solve N, rather than ignored like an unknown argument.
+std::optional<OptionOutcome> bad_resume_number(std::string_view arg) {
+  if (arg.size() < 3 || arg[0] != '/' || (arg[1] != 'R' && arg[1] != 'r') || arg[2] != '=')
+    return std::nullopt;
+  std::string_view text = arg.substr(3);
+  if (solve_number(text)) return std::nullopt;
+  const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                   [](char c) { return c >= '0' && c <= '9'; });
+  if (digits)
+    return OptionOutcome{
+        kCannotList, "",
+        "No solve numbered " + std::string(text) + " (korvanex --solves lists them).\n"};
+  return OptionOutcome{kCannotList, "",
+                       "No solve numbered '" + printable(std::string(text)) +
+                           "': /R= takes a number from 1 (korvanex --solves lists them).\n"};
 }
 
 }  // namespace
@@ -238,6 +261,7 @@ std::optional<OptionOutcome> unix_options(int argc, char* const argv[], bool to_
     if (arg == "--solves") return solve_list(to_terminal);
     if (arg == "--forget") return forget_solve(argc, argv, i);
     if (arg == kFromMenu) continue;
+    if (auto refused = bad_resume_number(arg)) return refused;
     if (arg.starts_with("--"))
       return OptionOutcome{kUsageError, "",
                            "korvanex: unknown option '" + std::string(arg) +

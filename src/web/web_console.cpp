@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/keymap.h"
-#include "console/terminal_keys.h"
+#include "translation/keymap.h"
+#include "translation/terminal_keys.h"
 
 // The page's side of each call is in web/page/page.js (Module.page).
 EM_JS(void, web_start, (), { Module.page.start(); });

@@ -2,8 +2,8 @@
 // the program (Asyncify) until the page has an event for it or the deadline passes.
 #pragma once
 
-#include "console/console.h"
-#include "console/input_decoder.h"
+#include "pc/console.h"
+#include "translation/input_decoder.h"
 
 namespace web {
 

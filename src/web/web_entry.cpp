@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
-#include "console/cp437.h"
 #include "pc/pc.h"
 #include "shell/shell.h"
+#include "translation/cp437.h"
 #include "web/web_console.h"
 
 EM_JS(void, web_ended, (int status), { Module.page.ended(status); });

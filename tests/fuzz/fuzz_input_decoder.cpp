@@ -11,7 +11,7 @@
 #include <deque>
 #include <string_view>
 
-#include "console/input_decoder.h"
+#include "translation/input_decoder.h"
 
 namespace {
 

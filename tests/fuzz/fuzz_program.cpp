@@ -23,11 +23,12 @@
 
 #include "../support/program_state.h"
 #include "console/headless_console.h"
-#include "console/keymap.h"
 #include "kit/kit.h"
 #include "pc/bios_keys.h"
 #include "puzzle/assist.h"
 #include "quotefile/safe_file.h"
+#include "solvefile/solvefile.h"
+#include "translation/keymap.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "puzzle/assist.h"
+#include "puzzle/state.h"
+#include "solvefile/solvefile.h"
 
 namespace {
 

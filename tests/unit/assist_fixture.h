@@ -44,7 +44,8 @@ class AssistTest : public ProgramTest {
   void open_screens(int mode = 3) {
     v_smode(mode);
     wn_init();
-    quote_wn = wn_open(800, 4, 6, 66, 9, 0x17, 0x1E);
+    quote_wn = wn_open(800, quote_layout::kRow, quote_layout::kCol, quote_layout::kWidth,
+                       quote_layout::kHeight, quote_layout::kAttr, quote_layout::kFrameAttr);
     display_abc_box();
   }
 

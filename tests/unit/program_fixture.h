@@ -15,6 +15,7 @@
 #include "kit/kit.h"
 #include "pc/pc.h"
 #include "puzzle/puzzle.h"
+#include "puzzle/quote_layout.h"
 #include "shell/shell.h"
 
 // A fresh directory made current for the life of the object, removed with what it holds.
@@ -52,7 +53,8 @@ class ProgramTest : public ::testing::Test {
   void open_quote_screens() {
     v_smode(3);
     wn_init();
-    quote_wn = wn_open(kExplodePage, 4, 6, 66, 9, 0x17, 0x1E);
+    quote_wn = wn_open(kExplodePage, quote_layout::kRow, quote_layout::kCol, quote_layout::kWidth,
+                       quote_layout::kHeight, quote_layout::kAttr, quote_layout::kFrameAttr);
     display_abc_box();
   }
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "console/cp437.h"
 #include "pc/screen.h"
+#include "translation/cp437.h"
 
 namespace screen_dump_detail {
 

@@ -9,8 +9,10 @@
 #include "assist_fixture.h"
 #include "program_fixture.h"
 #include "puzzle/assist.h"
+#include "puzzle/assist_patterns.h"
 #include "quotefile_fixture.h"
 #include "screen_dump.h"
+#include "solvefile/solvefile.h"
 
 namespace {
 

@@ -99,7 +99,7 @@ TEST(KeyRuns, LongestRunOfLettersThatFollowInTheAlphabet) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    const LetterRun run = longest_run(c.line);
+    const cryptoquote::LetterRun run = cryptoquote::longest_run(c.line);
     EXPECT_EQ(run.letters, c.letters);
     if (!c.letters.empty()) {
       EXPECT_EQ(run.start, c.start);

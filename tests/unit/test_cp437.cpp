@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <string>
 
-#include "console/cp437.h"
+#include "translation/cp437.h"
 
 namespace {
 

@@ -2,7 +2,9 @@
 // they leave.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,85 @@ TEST(Core, HistoryDropsItsOldestStepsPastTheLimit) {
   }
   EXPECT_EQ(p.history.size(), cryptoquote::kHistoryLimit);
   EXPECT_EQ(p.history.front()[0], 'X') << "the very first step, from no assignment, is gone";
+}
+
+// --- What the assist mode asks of the core ---------------------------------------------------
+
+cryptoquote::Assignments letters_of(const std::string& s) {
+  cryptoquote::Assignments a;
+  a.fill(' ');
+  for (std::size_t i = 0; i < s.size(); ++i) a[i] = s[i] == '.' ? ' ' : s[i];
+  return a;
+}
+
+TEST(CryptoquoteAssist, NextUnassignedSkipsLettersHeldAndAbsent) {
+  Puzzle p = puzzle_of("abc abd");
+  p.assign(1, 'X');                    // b
+  EXPECT_EQ(p.next_unassigned(0), 2);  // c, past b
+  EXPECT_EQ(p.next_unassigned(3), 0);  // wraps round to a
+  p.assign(0, 'Y');
+  p.assign(2, 'Z');
+  p.assign(3, 'W');
+  EXPECT_EQ(p.next_unassigned(2), 2) << "none left: the cursor stays";
+}
+
+TEST(CryptoquoteAssist, MovedLetterTellsTheCapitalThatChangedHands) {
+  struct Case {
+    std::string before, after;
+    std::optional<cryptoquote::MovedLetter> moved;
+  } cases[] = {
+      {"E", ".E", cryptoquote::MovedLetter{'E', 0, 1}},
+      {"E", "..", std::nullopt},  // taken back
+      {"E", "T", std::nullopt},   // replaced on the same letter
+      {".", "E", std::nullopt},   // newly given
+      {"ET", ".TE", cryptoquote::MovedLetter{'E', 0, 2}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cryptoquote::moved_letter(letters_of(c.before), letters_of(c.after)), c.moved)
+        << c.before << " -> " << c.after;
+}
+
+// After F10: a letter whose cipher letter is gone loses its assignment, in the history too, and
+// a step that no longer changes anything is dropped.
+TEST(CryptoquoteAssist, KeepAfterEditDropsVanishedLettersAndEmptySteps) {
+  Puzzle p = puzzle_of("abc");
+  apply(p, {"aX", "bY", "cZ"});
+  const cryptoquote::Assignments before = p.assignments();
+  p.clear_assignments();
+  p.quote[0][2] = ' ';  // b edited away
+  p.recount();
+  p.keep_after_edit(before);
+  EXPECT_EQ(row_text(p, 0, 3), "X Z");
+  ASSERT_EQ(p.history.size(), 2u) << "the step that gave b its Y changes nothing now";
+  EXPECT_EQ(p.history[0], letters_of(""));
+  EXPECT_EQ(p.history[1], letters_of("X"));
+}
+
+TEST(CryptoquoteAssist, TypingRaisesTheRowLengthAndTakingUpRowsRecomputesIt) {
+  Puzzle p;
+  p.clear_rows();
+  EXPECT_FALSE(p.type(0, 5, 'q'));
+  EXPECT_EQ(p.len[0], 5);
+  p.type(0, 3, 'r');
+  EXPECT_EQ(p.len[0], 5) << "an upper bound, never lowered";
+  std::array<std::string, cryptoquote::kLines> rows;
+  for (auto& r : rows) r.assign(cryptoquote::kRowTerminator, ' ');
+  rows[1].replace(1, 3, "xyz");
+  p.take_typed_rows(rows);
+  EXPECT_EQ(p.len[1], 3);
+  EXPECT_EQ(p.recount(), 3);
+  EXPECT_EQ(std::string(p.quote[1], cryptoquote::kRowTerminator), rows[1]);
+}
+
+TEST(CryptoquoteAssist, KeyLinesPairBothAlphabets) {
+  cryptoquote::Assignments a = letters_of("");
+  a['q' - 'a'] = 'A';
+  a['r' - 'a'] = 'B';
+  const std::vector<std::string> lines = cryptoquote::key_window_lines(a);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[1], "Cipher   qr                        ");
+  EXPECT_EQ(lines[4], "Plain                    AB        ");
+  EXPECT_EQ(lines[6], "Runs     qr at A   AB at q");
 }
 
 }  // namespace

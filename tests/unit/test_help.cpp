@@ -79,7 +79,7 @@ class HelpTest : public ProgramTest {
 TEST_F(HelpTest, PageOneListsTheOptionsAndKeys) {
   open_quote_screens();
   type_at_each_wait({{'a'}, {'b'}});
-  helper();
+  helper(assist_mode);
   ASSERT_EQ(waits.size(), 2u);
   const pc::ScreenMemory& page = waits[0];
   EXPECT_EQ(text_region(page, 0, 0, pc::kRows, pc::kCols), kPageOne) << dump_screen(page);
@@ -94,7 +94,7 @@ TEST_F(HelpTest, PageOneListsTheOptionsAndKeys) {
 TEST_F(HelpTest, PageTwoProseKeepsItsLayout) {
   open_quote_screens();
   type_at_each_wait({{'a'}, {'b'}});
-  helper();
+  helper(assist_mode);
   ASSERT_EQ(waits.size(), 2u);
   const pc::ScreenMemory& page = waits[1];
   ASSERT_TRUE(is_help(page)) << dump_screen(page);
@@ -121,7 +121,7 @@ TEST_F(HelpTest, TheAssistModeAddsAPageOfItsKeys) {
   open_quote_screens();
   assist_mode = true;
   type_at_each_wait({{'a'}, {'b'}, {'c'}});
-  helper();
+  helper(assist_mode);
   ASSERT_EQ(waits.size(), 3u);
   EXPECT_EQ(text_region(waits[0], 0, 0, pc::kRows, pc::kCols), kPageOne) << "page one as ever";
   const std::string page = text_region(waits[2], 1, 1, 23, 78);
@@ -185,7 +185,7 @@ TEST_F(HelpTest, KeysThatTurnThePagesLeaveNothingBehind) {
     open_quote_screens();
     const std::string before = dump_screen(pc::video());
     type_at_each_wait(c.groups);
-    helper();
+    helper(assist_mode);
     ASSERT_EQ(waits.size(), 2u) << "one wait for each page";
     EXPECT_EQ(text_region(waits[0], 0, 0, pc::kRows, pc::kCols), kPageOne);
     EXPECT_TRUE(is_help(waits[1]));
@@ -201,7 +201,7 @@ TEST_F(HelpTest, MonochromeShowsTextNormalAndBorderAndTitleBright) {
   v_smode(7);
   wn_init();
   type_at_each_wait({{'a'}, {'b'}});
-  helper();
+  helper(assist_mode);
   ASSERT_EQ(waits.size(), 2u);
   for (const pc::ScreenMemory& page : waits) {
     EXPECT_EQ(page.cells[0][0].attr, 0x0F);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/input_decoder.h"
 #include "pc/bios_keys.h"
+#include "translation/input_decoder.h"
 
 namespace {
 

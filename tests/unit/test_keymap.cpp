@@ -5,8 +5,8 @@
 #include <iomanip>
 #include <sstream>
 
-#include "console/keymap.h"
 #include "pc/bios_keys.h"
+#include "translation/keymap.h"
 
 namespace {
 
@@ -119,6 +119,29 @@ TEST(KeyMap, NoAltCodeIsAKeyTheScreensActOn) {
     EXPECT_EQ(alt & 0xFF, 0) << hex(key) << " -> " << hex(alt);
     EXPECT_NE(alt, 0) << hex(key);
     for (std::uint16_t acted_on : keys) EXPECT_NE(alt, acted_on) << hex(key);
+  }
+}
+
+// The console types a letter and the screens read it back from the one scan table: every letter
+// key, either case and with Alt, gives its letter again, and no other byte gives one.
+TEST(KeyMap, LettersAndAltLettersReadBack) {
+  for (int l = 0; l < 26; ++l) {
+    const auto lower = static_cast<std::uint8_t>('a' + l),
+               upper = static_cast<std::uint8_t>('A' + l);
+    EXPECT_EQ(bios::letter_of(bios_code_for_byte(lower)), l);
+    EXPECT_EQ(bios::letter_of(bios_code_for_byte(upper)), l);
+    EXPECT_EQ(bios::alt_letter_of(alt_code_for(bios_code_for_byte(lower))), l);
+    EXPECT_EQ(bios::alt_letter_of(alt_code_for(bios_code_for_byte(upper))), l);
+    EXPECT_EQ(bios::alt_letter_of(bios_code_for_byte(lower)), -1);
+  }
+  for (int b = 0; b < 256; ++b) {
+    if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) continue;
+    const std::uint16_t key = bios_code_for_byte(static_cast<std::uint8_t>(b));
+    EXPECT_EQ(bios::letter_of(key), -1) << hex(key);
+    // Ctrl with a letter carries the letter's scan code, so with Alt it is that Alt letter.
+    if (b < 1 || b > 26) {
+      EXPECT_EQ(bios::alt_letter_of(alt_code_for(key)), -1) << hex(key);
+    }
   }
 }
 

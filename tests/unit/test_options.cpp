@@ -49,6 +49,31 @@ TEST(Options, EachDecidesOrLeavesTheRunToTheProgram) {
            Case{{"--from-menu", "/M"}, std::nullopt, nullptr, nullptr},
            Case{{"--from-menu", "--version"}, 0, version.c_str(), ""},
            Case{{"--from-menu", "--bogus"}, 64, "", nullptr},
+           // /R= with anything but a number from 1 names no solve.
+           Case{{"/R=0"}, 1, "", "No solve numbered 0 (korvanex --solves lists them).\n"},
+           Case{{"/R=1000000"},
+                1,
+                "",
+                "No solve numbered 1000000 (korvanex --solves lists them).\n"},
+           Case{{"/R=-1"},
+                1,
+                "",
+                "No solve numbered '-1': /R= takes a number from 1 (korvanex --solves lists "
+                "them).\n"},
+           Case{{"/M", "/r=1x"}, 1, "", nullptr},
+           Case{{"/R="}, 1, "", nullptr},
+           Case{{"/R=\x1b[2J"}, 1, "", nullptr},  // shown without its control byte
+           Case{{"/R=1x", "--help"}, 1, "", nullptr},
+           Case{{"--help", "/R=0"}, 0, "Usage: korvanex ", ""},
+           Case{{"/R=4"}, std::nullopt, nullptr, nullptr},  // the program looks for solve 4
+           Case{{"/R=000004", "/R"}, std::nullopt, nullptr, nullptr},
+           Case{{"--forget", "1", "2"},
+                64,
+                "",
+                "korvanex: --forget takes one number, not also '2' (korvanex --solves lists "
+                "them)\n"},
+           Case{{"--forget", "1", "/M"}, 64, "", nullptr},
+           Case{{"--forget"}, 64, "", nullptr},
        }) {
     std::string shown;
     for (const auto& a : c.args) shown += a + " ";
@@ -66,6 +91,7 @@ TEST(Options, EachDecidesOrLeavesTheRunToTheProgram) {
     } else {
       EXPECT_EQ(outcome->out, "");
       EXPECT_EQ(std::count(outcome->err.begin(), outcome->err.end(), '\n'), 1) << outcome->err;
+      EXPECT_EQ(outcome->err.find('\x1b'), std::string::npos) << outcome->err;
     }
     if (c.err) {
       EXPECT_EQ(outcome->err, c.err);

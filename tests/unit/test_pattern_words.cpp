@@ -1,9 +1,11 @@
 // Pattern words on the analysis window's further pages, the word list behind them, and quotes in
 // five-letter groups.
 #include "assist_fixture.h"
-#include "puzzle/word_list.h"
+#include "puzzle/assist_patterns.h"
 #include "quotefile_fixture.h"
 #include "screen_dump.h"
+#include "words/pattern_pages.h"
+#include "words/word_list.h"
 
 namespace {
 

@@ -318,6 +318,36 @@ TEST_P(SaveDiskTest, SymbolicLinkIsWrittenThrough) {
   EXPECT_EQ(temp_files(dir.path() / "store"), std::vector<std::string>{});
 }
 
+// A quote loaded from another folder is saved through that folder, held since the load: swapped
+// for a link after the load, or while the description is typed, it is not written through, and
+// nothing lands in the folder the link names.
+TEST_P(SaveDiskTest, QuotesFolderSwappedForALinkIsNotWrittenThrough) {
+  for (bool while_typing : {false, true}) {
+    SCOPED_TRACE(while_typing ? "while the description is typed" : "after the load");
+    fresh_machine();
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+    fs::create_directory("SUB");
+    fs::create_directory("elsewhere");
+    write_file("SUB/A", kOldFile);
+    write_file("elsewhere/A", "theirs");
+    console.on_key_wait = [&](const pc::ScreenMemory& s) {
+      note(s);
+      if (fs::exists("moved") || (while_typing && fields.empty())) return;
+      fs::rename("SUB", "moved");
+      fs::create_directory_symlink("elsewhere", "SUB");
+    };
+    console.push({bios::kHome, bios::kF7, bios::kEnd});
+    console.push_text(" again");
+    console.push({bios::kEnter, bios::kEsc});
+    ASSERT_EQ(run_program({"/Q=SUB/A"}), 0);
+    EXPECT_EQ(read_file("moved/A"), quote_file("the old one again", {"qeb lia ujk"}));
+    EXPECT_EQ(read_file("elsewhere/A"), "theirs");
+    EXPECT_EQ(temp_files("elsewhere"), std::vector<std::string>{});
+    EXPECT_EQ(temp_files("moved"), std::vector<std::string>{});
+    EXPECT_EQ(confirmations, std::vector<std::string>{confirmation("SUB/A")});
+  }
+}
+
 // Rows are written as the buffer holds them, byte 0 included, and load back byte for byte. A line
 // feed, which would end its field early on loading, is the one byte written as a space.
 TEST_F(SaveTest, RowsAreWrittenAsHeldButForLineFeeds) {
@@ -663,15 +693,16 @@ TEST_F(SaveTest, ErrorWindowForEachCode) {
                             "Could not open file for saving!",
                             "Could not access drive",
                             "No space left on drive!",
-                            "Could not write quote file!"};
-  for (int code : {1, 2, 3, 4, 5, 6}) {
+                            "Could not write quote file!",
+                            "Quote file written, but it may not survive a power loss!"};
+  for (int code : {1, 2, 3, 4, 5, 6, 7}) {
     SCOPED_TRACE(code);
     errors.clear();
     console.push(bios::kEnter);
     save_error(code);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].heading, error_heading(code));
-    EXPECT_EQ(errors[0].line, code <= 5 ? error_line(messages[code]) : padded(""));
+    EXPECT_EQ(errors[0].line, code <= 6 ? error_line(messages[code]) : padded(""));
     EXPECT_EQ(errors[0].attributes, 0x0404);
   }
   EXPECT_EQ(region(16, 8, 6, 64), tally_box);
@@ -814,12 +845,12 @@ TEST_F(SaveTest, SignalRemovesOnlyAHiddenNameThatIsOurs) {
 // globals.
 bool g_no_tmpfile = false, g_no_noreplace = false, g_no_locks = false, g_dir_sync_fails = false;
 
-int odd_open(const char* path, int flags, mode_t mode) {
+int odd_openat(int dir, const char* path, int flags, mode_t mode) {
   if (g_no_tmpfile && (flags & O_TMPFILE) == O_TMPFILE) {
     errno = EOPNOTSUPP;
     return -1;
   }
-  return open(path, flags, mode);
+  return openat(dir, path, flags, mode);
 }
 int odd_renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
   if (g_no_noreplace) {
@@ -848,7 +879,7 @@ class OddFileSystemTest : public SaveTest {
  protected:
   void SetUp() override {
     SaveTest::SetUp();
-    save_calls() = {odd_open, odd_renameat2, link, odd_fsync, odd_flock};
+    save_calls() = {odd_openat, odd_renameat2, linkat, odd_fsync, odd_flock};
   }
   void TearDown() override {
     SaveTest::TearDown();
@@ -877,15 +908,41 @@ TEST_F(OddFileSystemTest, NewNameByLinkWhereRenameCannotRefuse) {
   EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(OddFileSystemTest, DirectorySyncFailureIsAWriteError) {
-  g_dir_sync_fails = true;
-  set_line(0, "ab");
-  console.push(bios::kEnter);  // the error window
-  EXPECT_EQ(save("x"), 5);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].line, error_line("Could not write quote file!"));
-  EXPECT_TRUE(confirmations.empty()) << "no SAVED! for a file that may not survive";
-  EXPECT_STREQ(quote_name, kBlankQuoteName);
+// The rename succeeded and only the folder's sync failed: the file is complete under its name, so
+// the quote keeps it and the window says so; a new quote's number is not given back, and the next
+// F7 replaces that file rather than making another.
+TEST_F(OddFileSystemTest, DirectorySyncFailureKeepsTheWrittenFile) {
+  for (bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded ? "a quote with a file" : "a new quote");
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+    errors.clear();
+    confirmations.clear();
+    const char* name = loaded ? "KORVANEX.005" : "KORVANEX.001";
+    if (loaded) write_file(name, kOldFile);
+    std::strcpy(quote_name, loaded ? name : kBlankQuoteName);
+    std::strcpy(desc, "the old one");  // as loading the old file leaves it
+    clear_quote_rows();
+    set_line(0, "ab");
+    g_dir_sync_fails = true;
+    console.push_text("x");
+    console.push({bios::kEnter, bios::kEnter});  // the field, then the error window
+    EXPECT_EQ(save_quote(), 6);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].heading, error_heading(6));
+    EXPECT_EQ(errors[0].line,
+              error_line("Quote file written, but it may not survive a power loss!"));
+    EXPECT_TRUE(confirmations.empty()) << "no SAVED! for a file that may not survive";
+    EXPECT_STREQ(quote_name, name);
+    const std::string written = read_file(name);
+    EXPECT_EQ(written, quote_file(loaded ? "xhe old one" : "x", {"ab"}));
+
+    g_dir_sync_fails = false;
+    set_line(1, "cd");
+    ASSERT_EQ(save(""), 0);
+    EXPECT_EQ(confirmations, std::vector<std::string>{confirmation(name)});
+    EXPECT_EQ(disk(), (std::map<std::string, std::string>{
+                          {name, quote_file(written.substr(0, kDescLength), {"ab", "cd"})}}));
+  }
 }
 
 // Without locks a save goes ahead unheld, and the cleanup removes no leftover it cannot lock.

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "console/terminal_colours.h"
-#include "console/terminal_keys.h"
 #include "pc/bios_keys.h"
+#include "translation/terminal_keys.h"
 
 namespace console {
 void PrintTo(const PairColours& c, std::ostream* out) {

@@ -1,9 +1,9 @@
-#include "console/input_decoder.h"
+#include "translation/input_decoder.h"
 
 #include <algorithm>
 
-#include "console/keymap.h"
 #include "pc/bios_keys.h"
+#include "translation/keymap.h"
 
 namespace console {
 

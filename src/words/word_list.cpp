@@ -1,5 +1,5 @@
 // The word list behind the pattern words.
-#include "puzzle/word_list.h"
+#include "words/word_list.h"
 
 #include <algorithm>
 

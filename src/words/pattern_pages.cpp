@@ -1,23 +1,14 @@
 // The pattern words: each distinct cipher word with its letter pattern and, where a word list is
 // installed, the dictionary words that fit it and the letters assigned so far.
-#include <algorithm>
-#include <optional>
+#include "words/pattern_pages.h"
 
-#include "puzzle/assist.h"
-#include "puzzle/word_list.h"
+#include <algorithm>
+
+namespace words {
 
 namespace {
 
 constexpr std::size_t kFitsShown = 20;  // more than this are only counted
-#ifdef __EMSCRIPTEN__
-// The page ships no dictionary: its pattern words are the patterns alone.
-constexpr const char* kNoList = "The web edition has no word list: the letter patterns only.";
-#else
-constexpr const char* kNoList = "No word list is installed: apt install wamerican gives one.";
-#endif
-
-std::string g_path = words::kDefaultPath;
-std::optional<words::WordList> g_list;
 
 // Words wrapped onto lines of `width`, each line indented by two spaces.
 void add_wrapped(std::vector<std::string>& lines, const std::vector<std::string>& list,
@@ -41,25 +32,10 @@ void add_wrapped(std::vector<std::string>& lines, const std::vector<std::string>
 
 }  // namespace
 
-void set_word_list_path(std::string path) {
-  g_path = std::move(path);
-  g_list.reset();
-}
-
-words::WordList& word_list() {
-  if (!g_list) g_list.emplace(g_path);
-  return *g_list;
-}
-
-void forget_word_list() {
-  g_path = words::kDefaultPath;
-  g_list.reset();
-}
-
 std::vector<std::vector<std::string>> pattern_pages(const std::vector<std::string>& cipher,
-                                                    const Assignments& letters,
-                                                    const words::WordList* list, std::size_t rows,
-                                                    std::size_t width) {
+                                                    const Letters& letters, const WordList* list,
+                                                    std::size_t rows, std::size_t width,
+                                                    std::string_view no_list) {
   std::vector<std::string> distinct;
   for (const std::string& w : cipher)
     if (std::find(distinct.begin(), distinct.end(), w) == distinct.end()) distinct.push_back(w);
@@ -72,14 +48,14 @@ std::vector<std::vector<std::string>> pattern_pages(const std::vector<std::strin
     if (pages.back().size() + entry.size() > rows && !pages.back().empty()) pages.emplace_back();
     for (auto& l : entry) pages.back().push_back(std::move(l));
   };
-  if (!counted) place({kNoList, ""});
+  if (!counted) place({std::string(no_list), ""});
 
   const std::size_t column =
       distinct.empty() ? 0 : std::min(distinct.front().size(), width / 2 - 6);
   for (const std::string& w : distinct) {
     std::string head = w.substr(0, column);
     head.resize(column + 2, ' ');
-    head += words::letter_pattern(w).substr(0, column);
+    head += letter_pattern(w).substr(0, column);
     std::vector<std::string> entry;
     if (counted) {
       std::size_t total = 0;
@@ -95,3 +71,5 @@ std::vector<std::vector<std::string>> pattern_pages(const std::vector<std::strin
   }
   return pages;
 }
+
+}  // namespace words

@@ -19,16 +19,19 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "puzzle/assist.h"
+#include "solvefile/solvefile.h"
 
 namespace {
 
+using cryptoquote::Assignments;
+constexpr int kQuoteLines = cryptoquote::kLines;
+constexpr int kLetterCount = cryptoquote::kLetters;
 constexpr const char* kHeader = "KORVANEX SOLVE 2";
 constexpr const char* kFirstHeader = "KORVANEX SOLVE 1";
 constexpr std::size_t kFixedLines = 13;
-constexpr std::size_t kNameLimit = kQuoteNameSize - 1;
-constexpr std::size_t kDescLimit = kDescSize - 1;
-constexpr std::size_t kRowBytes = kRowTerminator;  // columns 0 to 68
+constexpr std::size_t kNameLimit = cryptoquote::kNameSize - 1;
+constexpr std::size_t kDescLimit = cryptoquote::kDescSize - 1;
+constexpr std::size_t kRowBytes = cryptoquote::kRowTerminator;  // columns 0 to 68
 constexpr char kNoLetter = '.';
 
 void quoted(std::string& out, std::string_view bytes) {
@@ -226,4 +229,14 @@ std::optional<SolveRecord> decode_solve(std::string_view text, int* bad_line) {
     r.history.push_back(*step);
   }
   return r;
+}
+
+std::optional<int> solve_number(std::string_view text) {
+  if (text.empty() || text.size() > 6) return std::nullopt;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n > 0 ? std::optional<int>(n) : std::nullopt;
 }

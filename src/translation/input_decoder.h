@@ -16,11 +16,13 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
-#include "console/key_table.h"
+#include "pc/console.h"
 #include "pc/input.h"
+#include "translation/key_table.h"
 
 namespace console {
+
+using pc::Nanos;
 
 // Long enough for a sequence split over a slow network, short enough that a lone Esc still
 // feels immediate. Also the longest gap between two bytes of one sequence.

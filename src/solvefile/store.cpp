@@ -12,8 +12,8 @@
 #include <cstring>
 #include <span>
 
-#include "puzzle/assist.h"
 #include "quotefile/safe_file.h"
+#include "solvefile/solvefile.h"
 
 namespace {
 
@@ -114,9 +114,7 @@ void move_old_solve_file() {
 
 }  // namespace
 
-namespace assist_detail {
-void reset_store() { g_store_ready = false; }
-}  // namespace assist_detail
+void reset_solvefile_state() { g_store_ready = false; }
 
 std::string state_dir() {
   // Relative values are to be ignored, as the base directory rules say.
@@ -138,7 +136,7 @@ std::string solves_dir() {
   return dir.empty() ? "" : dir + "/solves";
 }
 
-std::string solve_path_for(const std::array<std::string, kQuoteLines>& rows) {
+std::string solve_path_for(const std::array<std::string, cryptoquote::kLines>& rows) {
   // FNV-1a over the rows as typed: the same cipher text, wherever it came from, is one quote.
   std::uint64_t hash = 0xcbf29ce484222325u;
   for (const std::string& row : rows) {

@@ -1,7 +1,7 @@
-#include "console/terminal_keys.h"
+#include "translation/terminal_keys.h"
 
-#include "console/keymap.h"
 #include "pc/bios_keys.h"
+#include "translation/keymap.h"
 
 namespace console {
 
@@ -17,31 +17,31 @@ struct NamedCodes {
 NamedCodes named_codes(TermKey key) {
   switch (key) {
     case TermKey::kUp:
-      return {bios::kUp, 0x8D00};
+      return {bios::kUp, bios::kCtrlUp};
     case TermKey::kDown:
-      return {bios::kDown, 0x9100};
+      return {bios::kDown, bios::kCtrlDown};
     case TermKey::kLeft:
       return {bios::kLeft, bios::kCtrlLeft};
     case TermKey::kRight:
       return {bios::kRight, bios::kCtrlRight};
     case TermKey::kHome:
-      return {bios::kHome, 0x7700};
+      return {bios::kHome, bios::kCtrlHome};
     case TermKey::kEnd:
-      return {bios::kEnd, 0x7500};
+      return {bios::kEnd, bios::kCtrlEnd};
     case TermKey::kPgUp:
-      return {bios::kPgUp, 0x8400};
+      return {bios::kPgUp, bios::kCtrlPgUp};
     case TermKey::kPgDn:
-      return {bios::kPgDn, 0x7600};
+      return {bios::kPgDn, bios::kCtrlPgDn};
     case TermKey::kInsert:
-      return {bios::kInsert, 0x9200};
+      return {bios::kInsert, bios::kCtrlInsert};
     case TermKey::kDelete:
-      return {bios::kDelete, 0x9300};
+      return {bios::kDelete, bios::kCtrlDelete};
     case TermKey::kBackTab:
       return {bios::kShiftTab, bios::kShiftTab};
     case TermKey::kBackspace:
-      return {bios::kBackspace, 0x0E7F};
+      return {bios::kBackspace, bios::kCtrlBackspace};
     case TermKey::kEnter:
-      return {bios::kEnter, 0x1C0A};
+      return {bios::kEnter, bios::kCtrlEnter};
     default:
       return {0, 0};
   }
@@ -52,10 +52,10 @@ std::optional<std::uint16_t> function_code(int n, std::uint8_t mods) {
   if (n < 1 || n > 12) return std::nullopt;
   if (n <= 10) {
     int first = (mods & kCtrl) ? 0x5E : (mods & kShift) ? 0x54 : 0x3B;
-    return static_cast<std::uint16_t>((first + n - 1) << 8);
+    return bios::key(static_cast<std::uint8_t>(first + n - 1), 0);
   }
   int first = (mods & kCtrl) ? 0x89 : (mods & kShift) ? 0x87 : 0x85;
-  return static_cast<std::uint16_t>((first + n - 11) << 8);
+  return bios::key(static_cast<std::uint8_t>(first + n - 11), 0);
 }
 
 std::optional<std::uint16_t> code_without_alt(const TermInput& input) {

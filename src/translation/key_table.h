@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "console/terminal_keys.h"
+#include "translation/terminal_keys.h"
 
 namespace console {
 

@@ -1,17 +1,15 @@
-#include "console/keymap.h"
+#include "translation/keymap.h"
 
 #include <array>
 
-#include "console/cp437.h"
 #include "pc/bios_keys.h"
+#include "translation/cp437.h"
 
 namespace console {
 
 namespace {
 
-constexpr std::uint16_t code(std::uint8_t scan, std::uint8_t ch) {
-  return static_cast<std::uint16_t>(scan << 8 | ch);
-}
+constexpr std::uint16_t code(std::uint8_t scan, std::uint8_t ch) { return bios::key(scan, ch); }
 
 // US-layout scan code of each printable ASCII character, shifted or not.
 constexpr std::array<std::uint8_t, 128> kScanCodes = [] {
@@ -21,21 +19,17 @@ constexpr std::array<std::uint8_t, 128> kScanCodes = [] {
     char plain, shifted;
   };
   constexpr Key kKeys[] = {
-      {0x02, '1', '!'}, {0x03, '2', '@'},  {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
-      {0x07, '6', '^'}, {0x08, '7', '&'},  {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
-      {0x0C, '-', '_'}, {0x0D, '=', '+'},  {0x10, 'q', 'Q'}, {0x11, 'w', 'W'}, {0x12, 'e', 'E'},
-      {0x13, 'r', 'R'}, {0x14, 't', 'T'},  {0x15, 'y', 'Y'}, {0x16, 'u', 'U'}, {0x17, 'i', 'I'},
-      {0x18, 'o', 'O'}, {0x19, 'p', 'P'},  {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x1E, 'a', 'A'},
-      {0x1F, 's', 'S'}, {0x20, 'd', 'D'},  {0x21, 'f', 'F'}, {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
-      {0x24, 'j', 'J'}, {0x25, 'k', 'K'},  {0x26, 'l', 'L'}, {0x27, ';', ':'}, {0x28, '\'', '"'},
-      {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
-      {0x2F, 'v', 'V'}, {0x30, 'b', 'B'},  {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'},
-      {0x34, '.', '>'}, {0x35, '/', '?'},  {0x39, ' ', ' '},
+      {0x02, '1', '!'},  {0x03, '2', '@'}, {0x04, '3', '#'},  {0x05, '4', '$'}, {0x06, '5', '%'},
+      {0x07, '6', '^'},  {0x08, '7', '&'}, {0x09, '8', '*'},  {0x0A, '9', '('}, {0x0B, '0', ')'},
+      {0x0C, '-', '_'},  {0x0D, '=', '+'}, {0x1A, '[', '{'},  {0x1B, ']', '}'}, {0x27, ';', ':'},
+      {0x28, '\'', '"'}, {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x33, ',', '<'}, {0x34, '.', '>'},
+      {0x35, '/', '?'},  {0x39, ' ', ' '},
   };
   for (const Key& k : kKeys) {
     s[static_cast<unsigned char>(k.plain)] = k.scan;
     s[static_cast<unsigned char>(k.shifted)] = k.scan;
   }
+  for (std::size_t l = 0; l < 26; ++l) s['a' + l] = s['A' + l] = bios::kLetterScans[l];
   return s;
 }();
 
@@ -139,8 +133,8 @@ std::optional<std::uint16_t> bios_code_for_char(char32_t ch) {
 }
 
 std::uint16_t alt_code_for(std::uint16_t key) {
-  const auto scan = static_cast<std::uint8_t>(key >> 8);
-  const auto ch = static_cast<std::uint8_t>(key & 0xFF);
+  const std::uint8_t scan = bios::scan_of(key);
+  const std::uint8_t ch = bios::char_of(key);
   if (ch == 0) {
     if (std::uint8_t alt = alt_scan_for_extended(scan)) return code(alt, 0);
     // Already an Alt code, or a key without one (Ctrl+2 is handled as the digit below).

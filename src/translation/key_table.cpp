@@ -1,4 +1,4 @@
-#include "console/key_table.h"
+#include "translation/key_table.h"
 
 namespace console {
 

@@ -1,0 +1,215 @@
+// The assist mode as the solving screen's aid: the current letter highlighted, F2's analysis and
+// pattern words, F4's key, quicker movement (End, / or Alt with a letter, the mouse), Backspace's
+// undo with a notice of a letter taken from another, F7 and F10 keeping the letters, and the
+// solve kept for /R.
+#include "puzzle/assist_mode.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "puzzle/puzzle.h"
+#include "puzzle/quote_layout.h"
+#include "puzzle/tally_layout.h"
+
+bool assist_mode = false;
+
+namespace {
+
+constexpr int kSlash = '/';
+
+// The cipher letter under a cell of the tally box or of the quote, or -1.
+int letter_at(int row, int col) {
+  const int entry = tally::letter_at(row, col);
+  if (entry >= 0) return entry;
+  const int r = quote_layout::line_at(row), k = quote_layout::column_at(col);
+  if (r < 0 || k < kFirstCell || k > kLastCell) return -1;
+  if (k >= the_puzzle.row_end(r)) return -1;
+  const char c = quote[r][k];
+  if (c >= 'a' && c <= 'z') return c - 'a';
+  if (c >= 'A' && c <= 'Z') return the_puzzle.holder_of(c);
+  return -1;
+}
+
+void go_to(int letter, int& current) {
+  if (abcs[letter] != 0) current = letter;
+}
+
+}  // namespace
+
+void AssistMode::reset() {
+  state_ = State{};
+  reset_solvefile_state();
+}
+
+void AssistMode::set_word_list_path(std::string path) {
+  state_.word_list_path = std::move(path);
+  state_.word_list.reset();
+}
+
+words::WordList& AssistMode::word_list() {
+  if (!state_.word_list) state_.word_list.emplace(state_.word_list_path);
+  return *state_.word_list;
+}
+
+int AssistMode::opened(int current) {
+  state_.move_notice = false;
+  the_puzzle.clear_history();
+  kit::set_mouse_reporting(true);
+  return take_up_assignments().value_or(current);
+}
+
+void AssistMode::closed() {
+  state_.move_notice = false;
+  kit::set_mouse_reporting(false);
+  end_solve_keeping();
+}
+
+// '/' and a letter go to that letter's entry before the screen sees the letter, which it would
+// assign; '/' and any other key is that key.
+int AssistMode::next_key(int& current) {
+  for (bool slash = false;;) {
+    if (slash) hold_move_notice();  // the letter after / may be long in coming
+    const pc::Input input = kit::read_input();
+    if (input.kind == pc::Input::Kind::kMouse && mouse(input.mouse, current)) return kActed;
+    if (!input.is_key()) continue;
+    if (slash) {
+      if (const int letter = bios::letter_of(input.key); letter >= 0) {
+        go_to(letter, current);
+        return kActed;
+      }
+    } else if (bios::char_of(input.key) == kSlash) {
+      slash = true;
+      continue;
+    }
+    return input.key;
+  }
+}
+
+void AssistMode::waiting(int current) {
+  if (state_.move_notice) pc::present();
+  save_solve_when_waiting(current);
+  hold_move_notice();
+}
+
+bool AssistMode::key(int key, int& current) {
+  if (const int letter = bios::alt_letter_of(key); letter >= 0) {
+    go_to(letter, current);
+    return true;
+  }
+  switch (key) {
+    case bios::function_key(2):
+      show_analysis();
+      return true;
+    case bios::function_key(4):
+      show_key_window(the_puzzle.assignments());
+      return true;
+    case bios::kEnd:
+      current = the_puzzle.next_unassigned(current);
+      return true;
+    case bios::kBackspace:
+      end_move_notice();
+      the_puzzle.undo_change();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void AssistMode::changed(const Assignments& before) {
+  the_puzzle.record_change(before);
+  if (auto move = cryptoquote::moved_letter(before, the_puzzle.assignments()))
+    show_move_notice(*move);
+}
+
+// F7 saves the quote as typed while the screen goes on showing it solved: a copy with every
+// letter undone is saved, and the name and description it was given come back.
+bool AssistMode::save() {
+  end_move_notice();
+  cryptoquote::Puzzle typed = the_puzzle;
+  typed.clear_assignments();
+  save_quote(typed);
+  the_puzzle.take_file_details(typed);
+  state_.file_known = false;  // F7 may have given the quote a file: looked up at the next save
+  return true;
+}
+
+void AssistMode::edited(const Assignments& before) {
+  state_.move_notice = false;  // the screen's hint line is written afresh
+  the_puzzle.keep_after_edit(before);
+}
+
+// A press on a letter entry of the tally or on a letter of the quote selects that cipher
+// letter; the wheel moves the tally cursor as Down and Up do.
+bool AssistMode::mouse(const pc::MouseEvent& event, int& current) {
+  using Action = pc::MouseEvent::Action;
+  switch (event.action) {
+    case Action::kWheelDown:
+      current = the_puzzle.next_tallied(current, 1);
+      return true;
+    case Action::kWheelUp:
+      current = the_puzzle.next_tallied(current, -1);
+      return true;
+    case Action::kPress: {
+      if (event.button != pc::MouseEvent::Button::kLeft) return false;
+      const int letter = letter_at(event.row, event.col);
+      if (letter < 0 || abcs[letter] == 0) return false;
+      current = letter;
+      return true;
+    }
+    case Action::kRelease:
+      return false;
+  }
+  return false;
+}
+
+// The notice stays its time, or until the next key comes: one wait for either.
+void AssistMode::hold_move_notice() {
+  if (!state_.move_notice) return;
+  if (!kit::input_waiting()) pc::wait_for_tick(state_.move_notice_until, true);
+  if (pc::tick_count() >= state_.move_notice_until) end_move_notice();
+}
+
+void AssistMode::end_move_notice() {
+  if (!state_.move_notice) return;
+  state_.move_notice = false;
+  wn_puts(quote_wn, kSolveHintRow, kSolveHintCol, kSolveHint);
+}
+
+// Told on the hint line with a bell.
+void AssistMode::show_move_notice(const cryptoquote::MovedLetter& move) {
+  char text[64];
+  std::snprintf(text, sizeof text, " %c moved from %c to %c. Backspace undoes it.", move.capital,
+                'a' + move.from, 'a' + move.to);
+  std::string line = text;
+  line.resize(std::strlen(kSolveHint), ' ');
+  wn_puts(quote_wn, kSolveHintRow, kSolveHintCol, line.c_str());
+  pc::sound_bell();
+  state_.move_notice = true;
+  state_.move_notice_until = pc::tick_count() + kNoticeTicks;
+}
+
+AssistMode& the_assist_mode() {
+  static AssistMode mode;
+  return mode;
+}
+
+SolvingAid& solving_aid() {
+  static SolvingAid plain;
+  if (assist_mode) return the_assist_mode();
+  return plain;
+}
+
+void reset_assist() {
+  assist_mode = false;
+  the_puzzle.clear_history();
+  the_assist_mode().reset();
+}
+
+void note_assist_argument(const char* arg) { the_assist_mode().note_argument(arg); }
+void resume_or_exit() { the_assist_mode().resume_or_exit(); }
+bool resume_pending() { return the_assist_mode().resume_pending(); }
+void keep_solve_now() noexcept { the_assist_mode().keep_solve_now(); }
+std::size_t history_size() { return the_puzzle.history.size(); }
+void set_word_list_path(std::string path) { the_assist_mode().set_word_list_path(std::move(path)); }
+words::WordList& word_list() { return the_assist_mode().word_list(); }

@@ -1,0 +1,104 @@
+// The assist mode as one object: the solving screen's aid, and everything the mode keeps
+// beside the screen (the resume asked for, the solve file kept, its notices, the word list) in
+// one state that a reset puts back whole.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "pc/pc.h"
+#include "puzzle/assist.h"
+#include "puzzle/assist_patterns.h"
+#include "puzzle/solving_aid.h"
+#include "solvefile/solvefile.h"
+#include "words/word_list.h"
+
+// How long either notice of the mode stays when no key ends it: about two seconds.
+constexpr std::uint64_t kNoticeTicks = 36;
+
+class AssistMode final : public SolvingAid {
+ public:
+  // --- The run ---
+  void reset();
+  void note_argument(const char* arg);
+  void resume_or_exit();
+  bool resume_pending() const { return state_.pending.has_value(); }
+  void keep_solve_now() noexcept;
+  void set_word_list_path(std::string path);
+  words::WordList& word_list();
+
+  // --- The solving screen's aid ---
+  int opened(int current) override;
+  void closed() override;
+  int next_key(int& current) override;
+  void waiting(int current) override;
+  bool key(int key, int& current) override;
+  void changed(const Assignments& before) override;
+  bool save() override;
+  void edited(const Assignments& before) override;
+  int highlight(int current) const override { return current; }
+  void covering(bool begins) override { state_.covered = begins; }
+
+ private:
+  struct State {
+    // /R on the command line, and the solve it loaded until the solving screen takes it up.
+    bool resume_requested = false;
+    int resume_number = 1;  // as --solves numbers them, the newest 1
+    std::optional<SolveRecord> pending;
+    // The quote's file, looked up again only when the name changes.
+    std::string file_of, file;
+    bool file_known = false;
+    // The solve in progress while the solving screen is open.
+    bool solving = false;
+    int cursor = 0;
+    // What the file holds, as a fingerprint of the solve, and where; empty when nothing is kept.
+    std::string kept, kept_path;
+    std::optional<pc::Nanos> last_write;
+    std::optional<pc::Nanos> changed_since;  // the oldest change the file does not hold yet
+    std::optional<pc::Nanos> write_due;      // when that change is to be written, if no key comes
+    bool failure_shown = false;              // since the last write that succeeded
+    // While a window covers the quote (F1, F7's description, F10's editor) the assignments may
+    // be undone for the while; what is kept then are those of the last key wait.
+    bool covered = false;
+    Assignments letters_at_wait{};
+    // The two notices, each until a tick count: the solve not kept, over the tally box; a
+    // letter taken from another, on the hint line.
+    WINDOWPTR store_notice = nullptr;
+    std::uint64_t store_notice_until = 0;
+    bool move_notice = false;
+    std::uint64_t move_notice_until = 0;
+    // The pattern words' dictionary, read while the analysis window waits.
+    std::string word_list_path = words::kDefaultPath;
+    std::optional<words::WordList> word_list;
+  };
+
+  // The solve file (assist_keeping.cpp).
+  const std::string& quote_file();
+  Assignments kept_letters() const;
+  std::string fingerprint();
+  SolveRecord current_solve();
+  bool write_now(const std::string& kept, bool may_show = true);
+  pc::Nanos write_due(pc::Nanos at) const;
+  bool worth_keeping() const;
+  bool pending(const std::string& kept) const { return kept != state_.kept && worth_keeping(); }
+  void arm();
+  bool on_idle();
+  void take_up(const SolveRecord& r);
+  std::optional<int> take_up_assignments();
+  void save_solve_when_waiting(int cursor);
+  void end_solve_keeping();
+  void show_store_notice(const std::string& problem);
+  void close_store_notice();
+
+  // The screen's helps (assist_mode.cpp).
+  bool mouse(const pc::MouseEvent& event, int& current);
+  void hold_move_notice();
+  void end_move_notice();
+  void show_move_notice(const cryptoquote::MovedLetter& move);
+
+  State state_;
+};
+
+// The mode of this run.
+AssistMode& the_assist_mode();
