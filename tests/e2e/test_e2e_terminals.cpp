@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -188,6 +189,8 @@ TEST(Terminals, DirectColourShowsThePalettesColours) {
   // the screen is checked under konsole-direct's 38;2;R;G;B and xterm-direct's bytes directly.
   for (const char* name : {"konsole-direct", "xterm-direct"}) {
     SCOPED_TRACE(name);
+    if (std::system(("infocmp " + std::string(name) + " >/dev/null 2>&1").c_str()) != 0)
+      GTEST_SKIP() << "no terminal description for " << name << " here (Debian: ncurses-term)";
     PtyTerminal term(Launch{.env = {{"TERM", name}}});
     ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
     if (std::string(name) == "xterm-direct") {
