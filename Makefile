@@ -169,14 +169,16 @@ web-serve: web
 	@echo "KORVANEX on the web: http://127.0.0.1:$(PORT)/"
 	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
 
-# End-to-end tests in the system's Chromium (playwright-core from the lock file; no browser is
-# downloaded). The terminal program is built too: a saved file is compared with its own.
+# End-to-end tests in the system's Chromium, then in Debian's Firefox ESR through WebDriver BiDi
+# (playwright-core from the lock file; no browser is downloaded), and the page's key mapping
+# under node. The terminal program is built too: a saved file is compared with its own.
+WEB_TEST_ENV = KORVANEX_SITE=$(abspath $(WEB_BUILD)/site) KORVANEX_BINARY=$(abspath $(BUILD)/korvanex)
 web-test:
 	@./scripts/install-deps web-test build
 	$(MAKE) --no-print-directory web all
 	cd tests/web && npm ci --no-audit --no-fund --silent
-	KORVANEX_SITE=$(abspath $(WEB_BUILD)/site) KORVANEX_BINARY=$(abspath $(BUILD)/korvanex) \
-	  node --test --test-concurrency=1 tests/web/
+	$(WEB_TEST_ENV) node --test --test-concurrency=1 tests/web/
+	$(WEB_TEST_ENV) KORVANEX_BROWSER=firefox node --test --test-concurrency=1 tests/web/*.test.js
 
 # Speed of the web edition in headless Chromium, against a page that writes the key into one cell.
 bench-web:

@@ -51,7 +51,7 @@ describe('puzzles', () => {
       assert.ok(!fetched.includes('/quotes.txt'), 'a plain start fetches no quotations');
       await page.click('#new-puzzle');
       await page.waitForURL(/\?n$/);
-      await page.waitForFunction(() => window.korvanexPage && window.korvanexPage.page.presents > 0);
+      await h.started(page);
       const rows = await puzzleOn(page);
       assert.ok(fetched.includes('/quotes.txt'));
       assert.equal(await h.textAt(page, 1, 72, 6), 'Assist');
@@ -77,9 +77,7 @@ describe('puzzles', () => {
         assert.deepEqual(page.errors, []);
       });
       await inContext(async (context) => {
-        const page = await context.newPage();
-        await page.goto(link);
-        await page.waitForFunction(() => window.korvanexPage && window.korvanexPage.page.presents > 0);
+        const page = await h.open(context, link);
         assert.deepEqual(await puzzleOn(page), rows);
       });
     });
