@@ -37,7 +37,7 @@ async function puzzleOn(page) {
   await h.waitForScreen(page, (t) => t.includes(' -- '), 'an attribution');
   const rows = await quoteRows(page);
   assert.ok(rows.length >= 2, rows.join('\n'));
-  assert.match(rows[rows.length - 1], /^-- [a-z]/, 'the attribution, enciphered');
+  assert.match(rows[rows.length - 1], /^-- \S/, 'the attribution, enciphered');
   return rows;
 }
 

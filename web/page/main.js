@@ -313,13 +313,13 @@ const page = {
 };
 
 function startProgram() {
-  attachPuzzleButtons();
   screen = new CanvasScreen($('screen'), $('cursor'), screenShown);
   fit();
   attachInput({
     keyboard, buttonRow: $('keys'), send, quoteText,
     context: () => ({ assist: params.has('a') || params.has('r') || puzzleAsked(params), pauseKeys }),
   });
+  attachPuzzleButtons($('keys'));
   // A click on the screen gives it the focus, after the click's own change of focus.
   frame.addEventListener('click', (e) => {
     if (e.target.closest('#end')) return;

@@ -44,22 +44,46 @@ function addressWith(query) {
   return location.pathname + '?' + keep + query;
 }
 
-export function attachPuzzleButtons() {
-  $('new-puzzle').addEventListener('click', () => {
+// The row of the puzzles' buttons and links, under the keys' row, made as that row is: once the
+// screen has its size.
+export function attachPuzzleButtons(keys) {
+  const row = document.createElement('div');
+  row.id = 'puzzles';
+  row.setAttribute('role', 'toolbar');
+  row.setAttribute('aria-label', 'Puzzles');
+  const button = (id, label, action) => {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.id = id;
+    b.textContent = label;
+    b.addEventListener('click', action);
+    row.appendChild(b);
+  };
+  button('new-puzzle', 'New puzzle', () => {
     const kind = new URLSearchParams(location.search).get('n');
     location.assign(addressWith(kind ? 'n=' + encodeURIComponent(kind) : 'n'));
   });
-  $('todays-puzzle').addEventListener('click', () => location.assign(addressWith('d')));
+  button('todays-puzzle', "Today's puzzle", () => location.assign(addressWith('d')));
+  const share = document.createElement('a');
+  share.id = 'share-link';
+  share.hidden = true;
+  share.textContent = 'Link to this puzzle, to share';
+  const licence = document.createElement('a');
+  licence.id = 'quotes-licence';
+  licence.href = 'quotes-licence.txt';
+  licence.textContent = 'Where the quotations come from, and their licence';
+  row.append(share, licence);
+  keys.after(row);
 }
 
 // After each screen: the link to the puzzle on it, if it is one the program made.
 let shownQuery = null;
 export function showShareLink(program) {
-  if (!program || !program._korvanex_share_query) return;
+  const link = $('share-link');
+  if (!link || !program || !program._korvanex_share_query) return;
   const query = program.UTF8ToString(program._korvanex_share_query());
   if (query === shownQuery) return;
   shownQuery = query;
-  const link = $('share-link');
   link.hidden = query === '';
   link.href = query === '' ? '#' : location.origin + location.pathname + '?' + query;
 }
