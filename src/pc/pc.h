@@ -62,7 +62,8 @@ std::uint16_t tick_word();
 std::uint64_t tick_count();
 // Blocks until the tick count reaches `ticks` or, with `or_key`, until a key is waiting; returns
 // at once when either already holds. One wait, not one per tick; with `or_key` it is a wait for
-// input, in which the task of before_next_wait runs in its time.
+// input, in which the task of before_next_wait runs in its time (the caller shows the screen
+// before such a wait).
 void wait_for_tick(std::uint64_t ticks, bool or_key);
 // The whole tick count at a time of day; a moment just after tick `ticks` has begun (the count
 // reads `ticks` there).

@@ -49,7 +49,7 @@ class IndexUpdate {
 
   int journal_ = -1;
   bool locked_ = false;
-  bool current_ = false;  // the index told the solves folder as it was before the change
+  bool current_ = false;   // the index told the solves folder as it was before the change
   std::size_t lines_ = 0;  // in the journal before the change
 };
 

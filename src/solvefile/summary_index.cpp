@@ -17,7 +17,9 @@
 // written \xHH. The index tells the folder as it is while its last time of change is the
 // folder's: a change that was not entered (another program, a run killed between the two, a run
 // that found the index out of date) leaves them differing, and the next reader builds the index
-// again, reading only the files whose time of change, size or inode is not the one it holds.
+// again, reading only the files whose time of change, size or inode is not the one it holds. A
+// file changed in place, without a new name (which the program never does), is seen once the
+// folder changes next.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -359,8 +361,8 @@ bool merged(IndexReader& index, const Changes& changes, Keep keep) {
   };
   next_of_index();
   while (from_index || next_set < changes.set.size()) {
-    const bool take_set =
-        next_set < changes.set.size() && (!from_index || before(changes.set[next_set], *from_index));
+    const bool take_set = next_set < changes.set.size() &&
+                          (!from_index || before(changes.set[next_set], *from_index));
     if (take_set) {
       if (!keep(changes.set[next_set++])) return true;
     } else {
@@ -386,7 +388,8 @@ int locked_journal() {
       const timespec pause{0, 1000000};
       nanosleep(&pause, nullptr);
     }
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (fstat(fd, &held) == 0 && folders().state.stat(kJournalFile, named) &&
         held.st_ino == named.st_ino && held.st_dev == named.st_dev)
       return fd;
