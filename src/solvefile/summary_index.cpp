@@ -11,9 +11,9 @@
 //                      del <sec> <nsec> <name>
 //                      stale                        a change the journal does not tell
 //
-// An entry is "<name> <sec> <nsec> <size> <inode>" (the file's time of change, size and inode)
-// and then "good <assigned> <in use> :<quote name> :<description>", "damaged <line>" or
-// "refused :<why>"; in a string each byte but the printable ones other than a backslash is
+// Fields are separated by a tab. An entry is "<name> <sec> <nsec> <size> <inode>" (the file's
+// time of change, size and inode) and then "good <assigned> <in use> :<quote name> :<desc>",
+// "damaged <line>" or "refused :<why>"; in a string a control byte, a backslash and DEL are
 // written \xHH. The index tells the folder as it is while its last time of change is the
 // folder's: a change that was not entered (another program, a run killed between the two, a run
 // that found the index out of date) leaves them differing, and the next reader builds the index
@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -83,7 +84,7 @@ std::optional<timespec> folder_time() {
 void append_string(std::string& out, std::string_view s) {
   out += ':';
   for (unsigned char c : s) {
-    if (c > 0x20 && c < 0x7F && c != '\\') {
+    if (c >= 0x20 && c != 0x7F && c != '\\') {
       out += static_cast<char>(c);
     } else {
       char hex[5];
@@ -101,18 +102,18 @@ int hex_value(char c) {
 
 std::optional<std::string> string_of(std::string_view field) {
   if (field.empty() || field[0] != ':') return std::nullopt;
+  field.remove_prefix(1);
   std::string out;
-  for (std::size_t i = 1; i < field.size(); ++i) {
-    if (field[i] != '\\') {
-      out += field[i];
-      continue;
-    }
-    if (i + 3 >= field.size() || field[i + 1] != 'x') return std::nullopt;
-    const int hi = hex_value(field[i + 2]), lo = hex_value(field[i + 3]);
+  out.reserve(field.size());
+  for (std::size_t escape; (escape = field.find('\\')) != std::string_view::npos;) {
+    out.append(field.substr(0, escape));
+    if (escape + 3 >= field.size() || field[escape + 1] != 'x') return std::nullopt;
+    const int hi = hex_value(field[escape + 2]), lo = hex_value(field[escape + 3]);
     if (hi < 0 || lo < 0) return std::nullopt;
     out += static_cast<char>(hi * 16 + lo);
-    i += 3;
+    field.remove_prefix(escape + 4);
   }
+  out.append(field);
   return out;
 }
 
@@ -124,7 +125,7 @@ bool number_of(std::string_view field, T& out) {
 
 void append_time(std::string& out, const timespec& t) {
   out += std::to_string(t.tv_sec);
-  out += ' ';
+  out += '\t';
   out += std::to_string(t.tv_nsec);
 }
 
@@ -139,36 +140,44 @@ std::optional<timespec> time_of(std::string_view sec, std::string_view nsec) {
 
 std::string entry_text(const Entry& e) {
   const KeptSolve& k = e.solve;
-  std::string out = k.name + ' ';
+  std::string out = k.name + '\t';
   append_time(out, k.changed);
-  out += ' ' + std::to_string(e.size) + ' ' + std::to_string(e.inode) + ' ';
+  out += '\t' + std::to_string(e.size) + '\t' + std::to_string(e.inode) + '\t';
   switch (k.state) {
     case KeptSolve::State::kGood:
-      out += "good " + std::to_string(k.assigned) + ' ' + std::to_string(k.in_use) + ' ';
+      out += "good\t" + std::to_string(k.assigned) + '\t' + std::to_string(k.in_use) + '\t';
       append_string(out, k.quote_name);
-      out += ' ';
+      out += '\t';
       append_string(out, k.desc);
       break;
     case KeptSolve::State::kDamaged:
-      out += "damaged " + std::to_string(k.bad_line);
+      out += "damaged\t" + std::to_string(k.bad_line);
       break;
     case KeptSolve::State::kRefused:
-      out += "refused ";
+      out += "refused\t";
       append_string(out, k.refusal);
       break;
   }
   return out;
 }
 
-std::vector<std::string_view> fields_of(std::string_view line) {
-  std::vector<std::string_view> out;
+// The space-separated fields of a line; a line of more than there is room for gets none.
+struct Fields {
+  std::array<std::string_view, 16> at;
+  std::size_t count = 0;
+  std::span<const std::string_view> all() const { return std::span(at).first(count); }
+};
+
+Fields fields_of(std::string_view line) {
+  Fields f;
   while (!line.empty()) {
-    const std::size_t space = line.find(' ');
-    out.push_back(line.substr(0, space));
+    if (f.count == f.at.size()) return Fields{};
+    const std::size_t space = line.find('\t');
+    f.at[f.count++] = line.substr(0, space);
     if (space == std::string_view::npos) break;
     line.remove_prefix(space + 1);
   }
-  return out;
+  return f;
 }
 
 // The entry in fields [at, end).
@@ -177,7 +186,6 @@ std::optional<Entry> entry_of(std::span<const std::string_view> f) {
   Entry e;
   KeptSolve& k = e.solve;
   k.name = f[0];
-  k.path = solves_dir() + "/" + k.name;
   auto changed = time_of(f[1], f[2]);
   if (!changed || !number_of(f[3], e.size) || !number_of(f[4], e.inode)) return std::nullopt;
   k.changed = *changed;
@@ -231,12 +239,13 @@ Journal journal_of(std::string_view text) {
       j.whole = false;  // a line still being written, or one cut short
       break;
     }
-    const std::vector<std::string_view> f = fields_of(text.substr(0, end));
+    const Fields fields = fields_of(text.substr(0, end));
+    const std::span<const std::string_view> f = fields.all();
     text.remove_prefix(end + 1);
     ++j.lines;
     std::optional<timespec> after = f.size() >= 4 ? time_of(f[1], f[2]) : std::nullopt;
     if (after && f[0] == "set") {
-      auto entry = entry_of(std::span(f).subspan(3));
+      auto entry = entry_of(f.subspan(3));
       if (!entry) {
         j.whole = false;
         continue;
@@ -260,7 +269,8 @@ class IndexReader {
     std::string_view line;
     whole_ = fd_ >= 0 && next(line) && line == kIndexHeader && next(line);
     if (!whole_) return;
-    const std::vector<std::string_view> f = fields_of(line);
+    const Fields fields = fields_of(line);
+    const std::span<const std::string_view> f = fields.all();
     if (f.size() == 3 && f[0] == "folder") folder_ = time_of(f[1], f[2]);
     whole_ = folder_.has_value();
   }
@@ -276,8 +286,7 @@ class IndexReader {
   std::optional<Entry> entry() {
     std::string_view line;
     if (!whole_ || !next(line)) return std::nullopt;
-    const std::vector<std::string_view> f = fields_of(line);
-    auto e = entry_of(f);
+    auto e = entry_of(fields_of(line).all());
     if (!e) whole_ = false;
     return e;
   }
@@ -402,7 +411,7 @@ int locked_journal() {
 // the journal emptied; under the journal's lock.
 void write_index(const std::vector<Entry>& entries, const timespec& folder, int journal_fd) {
   std::string text(kIndexHeader);
-  text += "\nfolder ";
+  text += "\nfolder\t";
   append_time(text, folder);
   text += '\n';
   for (const Entry& e : entries) {
@@ -551,9 +560,9 @@ void IndexUpdate::written(const std::string& name, const SolveRecord& record) {
   e.size = static_cast<long long>(st.st_size);
   e.inode = static_cast<unsigned long long>(st.st_ino);
   summarize(record, e.solve);
-  std::string line = "set ";
+  std::string line = "set\t";
   append_time(line, *folder);
-  line += ' ' + entry_text(e) + '\n';
+  line += '\t' + entry_text(e) + '\n';
   append(line);
   if (++lines_ >= kFoldAt) {
     std::vector<Entry> all = known_entries(journal_);
@@ -567,9 +576,9 @@ void IndexUpdate::removed(const std::string& name) {
   if (!current_) return;
   const std::optional<timespec> folder = folder_time();
   if (!folder) return append("stale\n");
-  std::string line = "del ";
+  std::string line = "del\t";
   append_time(line, *folder);
-  line += ' ' + name + '\n';
+  line += '\t' + name + '\n';
   append(line);
   ++lines_;
 }
@@ -579,8 +588,10 @@ void IndexUpdate::removed(const std::string& name) {
 std::vector<KeptSolve> kept_solves() {
   std::vector<KeptSolve> out;
   if (open_solve_store()) return out;
+  const std::string dir = solves_dir() + "/";
   solvestore::each_solve([&](const solvestore::Entry& e) {
     out.push_back(e.solve);
+    out.back().path = dir + e.solve.name;
     return true;
   });
   return out;
@@ -593,6 +604,7 @@ std::optional<KeptSolve> kept_solve(int number, int& count) {
   solvestore::each_solve([&](const solvestore::Entry& e) {
     if (++count < number) return true;
     found = e.solve;
+    found->path = solves_dir() + "/" + e.solve.name;
     return false;
   });
   return found;
