@@ -1,9 +1,11 @@
 # The program's layers, one folder of src each, with the layers each may use directly. The
 # terminal build makes one library of each; the web build compiles the same folders.
-set(KORVANEX_LAYERS pc cryptoquote words translation console kit hw quotefile solvefile help
-  puzzle shell)
+set(KORVANEX_LAYERS pc cryptoquote puzzlemaker workbench words translation console kit hw quotefile
+  solvefile help puzzle shell)
 set(KORVANEX_USES_pc)
 set(KORVANEX_USES_cryptoquote)
+set(KORVANEX_USES_puzzlemaker cryptoquote)
+set(KORVANEX_USES_workbench cryptoquote)
 set(KORVANEX_USES_words)
 set(KORVANEX_USES_translation pc)
 set(KORVANEX_USES_console translation)

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <span>
 
+#include "pc/pc.h"
 #include "quotefile/safe_file.h"
 #include "solvefile/solvefile.h"
 #include "solvefile/store_internal.h"
@@ -235,8 +236,12 @@ std::optional<StoreProblem> write_kept_solve(const std::string& name, const Solv
 std::optional<StoreProblem> remove_kept_solve(const std::string& name) {
   if (auto p = open_solve_store()) return p;
   solvestore::IndexUpdate update;
-  if (!folders().solves.remove(name) && errno != ENOENT)
-    return problem("cannot delete " + solves_dir() + "/" + name, errno);
+  const HeldFolder& solves = folders().solves;
+  if (!solves.remove(name)) {
+    if (errno != ENOENT) return problem("cannot delete " + solves_dir() + "/" + name, errno);
+  } else {
+    pc::file_removed(solves.path() + "/" + name);  // a console's own store forgets it too
+  }
   update.removed(name);
   return std::nullopt;
 }
