@@ -279,6 +279,9 @@ void AssistMode::resume_or_exit() {
   if (!k && count == 0) refuse(kNoSolve);
   if (!k)
     refuse("No solve numbered " + std::to_string(number) + " (korvanex --solves lists them).\n");
+  // Held before it is read: a run that has it open keeps it, and one that ends meanwhile has
+  // written its last change by the time this one reads.
+  state_.apart = state_.lock.take(k->name) == SolveLock::Result::kHeldElsewhere;
   KeptSolve read = *k;
   std::optional<SolveRecord> record;
   if (k->state == KeptSolve::State::kGood) record = read_kept_solve(k->name, read);
@@ -290,7 +293,6 @@ void AssistMode::resume_or_exit() {
   take_up(*record);
   state_.pending = std::move(record);
   // Open in another run: this one keeps its changes in a new file, and the other's stays its.
-  state_.apart = state_.lock.take(k->name) == SolveLock::Result::kHeldElsewhere;
   state_.kept_name = state_.apart ? "" : k->name;
 }
 

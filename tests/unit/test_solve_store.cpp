@@ -52,6 +52,7 @@ std::ostream& operator<<(std::ostream& os, const SwapCase& c) { return os << c.w
 class StoreSwapTest : public ::testing::TestWithParam<SwapCase> {
  protected:
   void SetUp() override {
+    pc::attach(console);  // the store tells a console of the files it removes
     reset_solvefile_state();
     // The attacker's folder, laid out as the state folder is, so that a write by path would land.
     fs::create_directories("public/elsewhere/solves");
@@ -73,6 +74,7 @@ class StoreSwapTest : public ::testing::TestWithParam<SwapCase> {
     }
   }
 
+  console::HeadlessConsole console;
   ScratchDir dir;
   StateHome state{dir.path() / "public"};
 };
@@ -159,7 +161,10 @@ std::string shown(const KeptSolve& k) {
 
 class SolveIndexTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_solvefile_state(); }
+  void SetUp() override {
+    pc::attach(console);
+    reset_solvefile_state();
+  }
   void TearDown() override { reset_solvefile_state(); }
 
   fs::path solves() const { return dir.path() / "state" / "korvanex" / "solves"; }
@@ -184,6 +189,7 @@ class SolveIndexTest : public ::testing::Test {
     }
   }
 
+  console::HeadlessConsole console;
   ScratchDir dir;
   StateHome state{dir.path() / "state"};
 };
