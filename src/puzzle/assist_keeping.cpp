@@ -184,8 +184,8 @@ bool AssistMode::write_now(const std::string& kept, bool may_show) {
   return true;
 }
 
-// Whether solve file the run keeps holds anything but `r` (another program may have changed it,
-// or removed it).
+// Whether the solve file this run keeps holds anything but `r` (another program may have
+// changed or removed it).
 bool AssistMode::file_differs(const SolveRecord& r) {
   KeptSolve why;
   auto on_disk = read_kept_solve(state_.kept_name, why);

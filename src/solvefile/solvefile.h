@@ -1,6 +1,7 @@
 // Solve files: the solve in progress of one quote kept as a small text file, and the store of
-// them in the user's state directory, one file per quote. Reads, writes and returns results;
-// draws nothing.
+// them in the user's state directory, one file per quote (and one beside it for a run that found
+// it open in another), with a summary index and a lock per solve open. Reads, writes and returns
+// results; draws nothing.
 #pragma once
 
 #include <time.h>
