@@ -144,6 +144,43 @@ void print_assist_output(const bench::Bench& b) {
   }
 }
 
+// The store of kept solves: 5,000 solves against one, and /R's memory against the plain mode's.
+void print_kept_solves(const bench::Bench& b) {
+  auto median = [&](const std::string& key) {
+    const Series* s = find(b.korvanex, key);
+    return s ? percentile(*s, 0.5) : NAN;
+  };
+  auto p95 = [&](const std::string& key) {
+    const Series* s = find(b.korvanex, key);
+    return s ? percentile(*s, 0.95) : NAN;
+  };
+  auto verdict = [](double x, double limit) {
+    return std::isnan(x) ? "?" : x <= limit ? "met" : "NOT met";
+  };
+  std::printf("\nKept solves: 5,000 of 1,000 undo steps each, against one (median, p95):\n");
+  std::printf("- the index built by the first --solves over the files: %s ms (one solve: %s ms)\n",
+              fmt(median("solves.index_build_ms")).c_str(),
+              fmt(median("solves.index_build_one_ms")).c_str());
+  const double list = median("solves.list_ms.many");
+  std::printf("- --solves: %s ms, p95 %s ms (one solve: %s ms); target <= 50 ms: %s\n",
+              fmt(list).c_str(), fmt(p95("solves.list_ms.many")).c_str(),
+              fmt(median("solves.list_ms.one")).c_str(), verdict(list, 50));
+  std::printf("- --solves peak memory: %s kB (one solve: %s kB)\n",
+              fmt(median("solves.list_kb.many")).c_str(),
+              fmt(median("solves.list_kb.one")).c_str());
+  const double many = median("solves.resume_first_byte.many");
+  const double one = median("solves.resume_first_byte.one");
+  std::printf("- /R to the first byte: %s ms (one solve: %s ms), ratio %s; target <= 1.5x: %s\n",
+              fmt(many).c_str(), fmt(one).c_str(), fmt(many / one).c_str(),
+              verdict(many / one, 1.5));
+  const double kb = median("solves.resume_kb.many"), plain = median("memory.hwm_kb");
+  std::printf(
+      "- /R peak memory: %s kB (one solve: %s kB; the plain mode %s kB), ratio %s; target <= "
+      "1.5x: %s\n",
+      fmt(kb).c_str(), fmt(median("solves.resume_kb.one")).c_str(), fmt(plain).c_str(),
+      fmt(kb / plain).c_str(), verdict(kb / plain, 1.5));
+}
+
 void print_table(const bench::Bench& b, const bench::Options& o) {
   const Row rows[] = {
       {"Start-up to first output byte (ms)", "startup.first_byte", nullptr, {Target::kRatio, 1.5}},
@@ -290,6 +327,7 @@ void print_table(const bench::Bench& b, const bench::Options& o) {
                 per_cell(*rb, *rc).c_str());
   }
   print_assist_output(b);
+  print_kept_solves(b);
   for (const auto& [figures, who] :
        {std::pair{&b.korvanex, "korvanex"}, {&b.reference, "reference"}})
     for (const auto& [name, series] : figures->series)
@@ -368,6 +406,8 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "\rsession %d/%d: assist mode          ", run + 1, o.runs);
     b.assist_session();
     b.pattern_page();
+    std::fprintf(stderr, "\rsession %d/%d: kept solves           ", run + 1, o.runs);
+    b.kept_solves();
   }
   if (o.splashes < 0) o.splashes = o.runs;
   for (int i = 0; i < o.splashes; ++i) {

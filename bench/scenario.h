@@ -59,6 +59,9 @@ class Bench {
   void pattern_page();
   // The opening splash of `korvanex help`; skipped when no splash shows.
   void splash();
+  // --solves and /R with 5,000 kept solves of 1,000 undo steps each, and with one (the files
+  // are written at the first call): time and peak memory (kept_solves.cpp).
+  void kept_solves();
 
   Figures korvanex;
   Figures reference;

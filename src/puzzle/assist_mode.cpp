@@ -4,6 +4,7 @@
 // solve kept for /R.
 #include "puzzle/assist_mode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,12 +12,15 @@
 #include "puzzle/puzzle.h"
 #include "puzzle/quote_layout.h"
 #include "puzzle/tally_layout.h"
+#include "quotefile/quotefile.h"
 
 bool assist_mode = false;
 
 namespace {
 
 constexpr int kSlash = '/';
+// The hint line from the hint to the quote window's right edge.
+constexpr std::size_t kHintRoom = quote_layout::kWidth - kSolveHintCol;
 
 // The cipher letter under a cell of the tally box or of the quote, or -1.
 int letter_at(int row, int col) {
@@ -56,7 +60,12 @@ int AssistMode::opened(int current) {
   state_.move_notice = false;
   the_puzzle.clear_history();
   kit::set_mouse_reporting(true);
-  return take_up_assignments().value_or(current);
+  const int start = take_up_assignments().value_or(current);
+  if (state_.apart && !state_.apart_told) {
+    show_hint_notice(kOpenElsewhereNotice);
+    state_.apart_told = true;
+  }
+  return start;
 }
 
 void AssistMode::closed() {
@@ -87,8 +96,8 @@ int AssistMode::next_key(int& current) {
 }
 
 void AssistMode::waiting(int current) {
-  if (state_.move_notice) pc::present();
   save_solve_when_waiting(current);
+  if (state_.move_notice) pc::present();
   hold_move_notice();
 }
 
@@ -128,9 +137,17 @@ bool AssistMode::save() {
   end_move_notice();
   cryptoquote::Puzzle typed = the_puzzle;
   typed.clear_assignments();
-  save_quote(typed);
+  const int code = save_quote(typed);
   the_puzzle.take_file_details(typed);
   state_.file_known = false;  // F7 may have given the quote a file: looked up at the next save
+  // A file that a kept solve named is replaced only while it is a quote file.
+  const std::string& refused = refused_quote_file();
+  if (code == 0 && !refused.empty()) {
+    const std::string saved_as = std::string(" saved as ") + quote_name + ".";
+    show_hint_notice(fitting_notice(
+        {" " + refused + " is no quote file:" + saved_as, " That is no quote file:" + saved_as},
+        kHintRoom));
+  }
   return true;
 }
 
@@ -173,7 +190,9 @@ void AssistMode::hold_move_notice() {
 void AssistMode::end_move_notice() {
   if (!state_.move_notice) return;
   state_.move_notice = false;
-  wn_puts(quote_wn, kSolveHintRow, kSolveHintCol, kSolveHint);
+  std::string hint = kSolveHint;
+  hint.resize(std::max(hint.size(), state_.move_notice_width), ' ');
+  wn_puts(quote_wn, kSolveHintRow, kSolveHintCol, hint.c_str());
 }
 
 // Told on the hint line with a bell.
@@ -181,12 +200,20 @@ void AssistMode::show_move_notice(const cryptoquote::MovedLetter& move) {
   char text[64];
   std::snprintf(text, sizeof text, " %c moved from %c to %c. Backspace undoes it.", move.capital,
                 'a' + move.from, 'a' + move.to);
-  std::string line = text;
-  line.resize(std::strlen(kSolveHint), ' ');
-  wn_puts(quote_wn, kSolveHintRow, kSolveHintCol, line.c_str());
+  show_hint_notice(text);
   pc::sound_bell();
+}
+
+// In the hint's place, as wide as the hint at least, for about two seconds.
+void AssistMode::show_hint_notice(const std::string& text) {
+  std::string line = text.substr(0, kHintRoom);
+  const std::size_t width = std::max(
+      {line.size(), std::strlen(kSolveHint), state_.move_notice ? state_.move_notice_width : 0});
+  line.resize(width, ' ');
+  wn_puts(quote_wn, kSolveHintRow, kSolveHintCol, line.c_str());
   state_.move_notice = true;
   state_.move_notice_until = pc::tick_count() + kNoticeTicks;
+  state_.move_notice_width = width;
 }
 
 AssistMode& the_assist_mode() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pc/pc.h"
 #include "puzzle/assist.h"
@@ -16,6 +17,8 @@
 
 // How long either notice of the mode stays when no key ends it: about two seconds.
 constexpr std::uint64_t kNoticeTicks = 36;
+// On the hint line when the solve taken up, or the quote's own solve file, is open in another run.
+constexpr const char* kOpenElsewhereNotice = " Open in another run: kept as a new solve.";
 
 class AssistMode final : public SolvingAid {
  public:
@@ -38,7 +41,7 @@ class AssistMode final : public SolvingAid {
   bool save() override;
   void edited(const Assignments& before) override;
   int highlight(int current) const override { return current; }
-  void covering(bool begins) override { state_.covered = begins; }
+  void covering(bool begins) override { take_cover(begins); }
 
  private:
   struct State {
@@ -52,22 +55,32 @@ class AssistMode final : public SolvingAid {
     // The solve in progress while the solving screen is open.
     bool solving = false;
     int cursor = 0;
-    // What the file holds, as a fingerprint of the solve, and where; empty when nothing is kept.
-    std::string kept, kept_path;
+    // What the file holds, as a fingerprint of the solve, and its name in the solves folder;
+    // the name is empty while this run keeps no file. The lock makes the file this run's.
+    std::string kept, kept_name;
+    SolveLock lock;
+    // The solve taken up is open in another run: its changes go to a new solve file beside it,
+    // and the person is told once.
+    bool apart = false;
+    bool apart_told = false;
     std::optional<pc::Nanos> last_write;
     std::optional<pc::Nanos> changed_since;  // the oldest change the file does not hold yet
     std::optional<pc::Nanos> write_due;      // when that change is to be written, if no key comes
     bool failure_shown = false;              // since the last write that succeeded
-    // While a window covers the quote (F1, F7's description, F10's editor) the assignments may
-    // be undone for the while; what is kept then are those of the last key wait.
+    // While a window covers the quote (F1, F10's editor) the assignments may be undone and the
+    // rows edited for the while; what is kept then is the solve as it was when the window came,
+    // with the letters of the last key wait.
     bool covered = false;
     Assignments letters_at_wait{};
-    // The two notices, each until a tick count: the solve not kept, over the tally box; a
-    // letter taken from another, on the hint line.
+    std::optional<SolveRecord> covered_solve;
+    std::string covered_fingerprint;
+    // The two notices, each until a tick count: the solve not kept, over the tally box; on the
+    // hint line a letter taken from another, or what became of the solve or of a save.
     WINDOWPTR store_notice = nullptr;
     std::uint64_t store_notice_until = 0;
-    bool move_notice = false;
+    bool move_notice = false;  // the hint line's notice
     std::uint64_t move_notice_until = 0;
+    std::size_t move_notice_width = 0;
     // The pattern words' dictionary, read while the analysis window waits.
     std::string word_list_path = words::kDefaultPath;
     std::optional<words::WordList> word_list;
@@ -78,6 +91,8 @@ class AssistMode final : public SolvingAid {
   Assignments kept_letters() const;
   std::string fingerprint();
   SolveRecord current_solve();
+  std::optional<std::string> file_for(const SolveRecord& r);
+  bool file_differs(const SolveRecord& r);
   bool write_now(const std::string& kept, bool may_show = true);
   pc::Nanos write_due(pc::Nanos at) const;
   bool worth_keeping() const;
@@ -88,17 +103,27 @@ class AssistMode final : public SolvingAid {
   std::optional<int> take_up_assignments();
   void save_solve_when_waiting(int cursor);
   void end_solve_keeping();
-  void show_store_notice(const std::string& problem);
+  void show_store_notice(const StoreProblem& problem);
   void close_store_notice();
+  void take_cover(bool begins);
 
   // The screen's helps (assist_mode.cpp).
   bool mouse(const pc::MouseEvent& event, int& current);
   void hold_move_notice();
   void end_move_notice();
   void show_move_notice(const cryptoquote::MovedLetter& move);
+  void show_hint_notice(const std::string& text);
 
   State state_;
 };
+
+// The first of `forms` that fits in `width` columns, else the last one cut to fit: a notice is
+// said in full or in a shorter form, never cut off mid-word.
+inline std::string fitting_notice(const std::vector<std::string>& forms, std::size_t width) {
+  for (const std::string& form : forms)
+    if (form.size() <= width) return form;
+  return forms.empty() ? "" : forms.back().substr(0, width);
+}
 
 // The mode of this run.
 AssistMode& the_assist_mode();

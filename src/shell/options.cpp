@@ -143,25 +143,12 @@ std::string change_time(const timespec& t) {
   return text;
 }
 
-// Letters assigned out of the cipher letters the quote uses.
-std::string letter_count(const SolveRecord& r) {
-  bool used[kLetterCount] = {};
-  for (const std::string& row : r.rows)
-    for (char c : row)
-      if (c >= 'a' && c <= 'z') used[c - 'a'] = true;
-  int in_use = 0, assigned = 0;
-  for (int l = 0; l < kLetterCount; ++l) {
-    in_use += used[l];
-    assigned += used[l] && r.letters[static_cast<std::size_t>(l)] != ' ';
-  }
-  return std::to_string(assigned) + "/" + std::to_string(in_use);
-}
-
 std::optional<OptionOutcome> store_problem() {
   if (solves_dir().empty())
     return OptionOutcome{kCannotList, "", "korvanex: neither XDG_STATE_HOME nor HOME is set\n"};
   if (auto problem = open_solve_store())
-    return OptionOutcome{kCannotList, "", "korvanex: " + *problem + " (" + state_dir() + ")\n"};
+    return OptionOutcome{kCannotList, "",
+                         "korvanex: " + problem->text() + " (" + state_dir() + ")\n"};
   return std::nullopt;
 }
 
@@ -171,14 +158,15 @@ OptionOutcome solve_list(bool to_terminal) {
   int number = 0;
   for (const KeptSolve& k : kept_solves()) {
     std::vector<std::string> row = {std::to_string(++number)};
-    if (!k.record) {
+    if (k.state == KeptSolve::State::kDamaged) {
       row.insert(row.end(), {"(damaged)", "line " + std::to_string(k.bad_line), ""});
+    } else if (k.state == KeptSolve::State::kRefused) {
+      row.insert(row.end(), {"(refused)", printable(k.refusal), ""});
     } else {
-      const SolveRecord& r = *k.record;
-      std::string desc = printable(r.desc);
+      std::string desc = printable(k.desc);
       while (!desc.empty() && desc.back() == ' ') desc.pop_back();
-      row.insert(row.end(), {r.name == kBlankQuoteName ? "(typed)" : printable(r.name), desc,
-                             letter_count(r)});
+      row.insert(row.end(), {k.quote_name == kBlankQuoteName ? "(typed)" : printable(k.quote_name),
+                             desc, std::to_string(k.assigned) + "/" + std::to_string(k.in_use)});
     }
     row.push_back(change_time(k.changed));
     rows.push_back(std::move(row));
@@ -216,15 +204,20 @@ OptionOutcome forget_solve(int argc, char* const argv[], int at) {
             "korvanex: --forget takes one number, not also '" + printable(argv[at + 2]) +
                 "' (korvanex --solves lists them)\n"};
   if (auto problem = store_problem()) return *problem;
-  std::vector<KeptSolve> kept = kept_solves();
-  if (static_cast<std::size_t>(*number) > kept.size())
+  int count = 0;
+  std::optional<KeptSolve> kept = kept_solve(*number, count);
+  if (!kept)
     return {kCannotList, "",
             "korvanex: no solve numbered " + std::to_string(*number) +
                 " (korvanex --solves lists them)\n"};
-  const std::string& path = kept[static_cast<std::size_t>(*number - 1)].path;
-  if (std::remove(path.c_str()) != 0)
+  // A solve open in a run stays: that run would only write it again.
+  SolveLock lock;
+  if (lock.take(kept->name) == SolveLock::Result::kHeldElsewhere)
     return {kCannotList, "",
-            "korvanex: cannot delete " + path + ": " + std::strerror(errno) + "\n"};
+            "korvanex: solve " + std::to_string(*number) +
+                " is open in another run; it is left as it is\n"};
+  if (auto problem = remove_kept_solve(kept->name))
+    return {kCannotList, "", "korvanex: " + problem->text() + "\n"};
   return {0, "", ""};
 }
 

@@ -113,6 +113,14 @@ std::optional<std::string> quoted_value(std::string_view line, std::string_view 
 
 bool has_zero_byte(const std::string& s) { return s.find('\0') != std::string::npos; }
 
+// F7 would make a file of this name: no byte of it may be a control byte.
+bool has_control_byte(const std::string& s) {
+  return std::any_of(s.begin(), s.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+  });
+}
+
 // Whether `path` ends in the file `name`, ignoring case as quote file names are matched.
 bool names_file(std::string_view path, std::string_view name) {
   if (path.size() <= name.size() || path[path.size() - name.size() - 1] != '/') return false;
@@ -195,7 +203,7 @@ std::optional<SolveRecord> decode_solve(std::string_view text, int* bad_line) {
   if (line(0) != kHeader && !first_version) return fail();
   auto name = quoted_value(line(1), "name", kNameLimit);
   // A plain file name: F7 after a resume writes to it in the current directory.
-  if (!name || name->empty() || has_zero_byte(*name) || name->find('/') != std::string::npos)
+  if (!name || name->empty() || has_control_byte(*name) || name->find('/') != std::string::npos)
     return fail();
   r.name = *name;
   auto file = quoted_value(line(2), "file", SIZE_MAX);
