@@ -34,9 +34,11 @@ constexpr Line kArguments[] = {
     {"/Q=NAME", "load the quote file NAME at start (-Q=NAME too)"},
     {"/M", "monochrome display"},
     {"/A",
-     "assist mode: the current letter highlighted, F2 analysis and pattern\n"
-     "words, F4 the key, End and / or Alt with a letter to move, Backspace\n"
-     "undoes, F7 and F10 keep the letters, each quote's solve kept for /R"},
+     "assist mode: the current letter highlighted, F2 analysis, repeats,\n"
+     "contacts and pattern words, F4 the key and its runs, F5 the cipher\n"
+     "under the letters found, a capital typed assigns tentatively, End\n"
+     "and / or Alt with a letter to move, Backspace undoes, F7 and F10\n"
+     "keep the letters, each quote's solve kept for /R"},
     {"/R", "resume the solve changed last, with its undo history (implies /A)"},
     {"/R=N", "resume solve number N of --solves (implies /A)"},
     {"/?",
@@ -49,7 +51,8 @@ constexpr Line kOptions[] = {
     {"    --list", "list the quote files in the current directory and exit"},
     {"    --solves",
      "list the solves the assist mode keeps, newest first: number,\n"
-     "quote file, description, letters assigned/used, last change"},
+     "quote file, description (a typed quote's first cipher words\n"
+     "when it has none), letters assigned/used, last change"},
     {"    --forget N", "delete solve number N of --solves and exit"},
     {"    --from-menu",
      "work in $XDG_DATA_HOME/korvanex (made if missing) instead of\n"
@@ -157,6 +160,27 @@ std::string letter_count(const SolveRecord& r) {
   return std::to_string(assigned) + "/" + std::to_string(in_use);
 }
 
+// A typed quote without a description is told by its first cipher words, as far as they fit.
+std::string first_words(const SolveRecord& r) {
+  constexpr std::size_t kWidth = 30;
+  std::string text;
+  for (const std::string& row : r.rows) text += row + ' ';
+  std::string out;
+  for (std::size_t at = 0;;) {
+    const std::size_t begin = text.find_first_not_of(' ', at);
+    if (begin == std::string::npos) break;
+    const std::size_t end = text.find(' ', begin);
+    const std::string word = text.substr(begin, end - begin);
+    if (out.size() + (out.empty() ? 0 : 1) + word.size() > kWidth) {
+      out += out.empty() ? word.substr(0, kWidth) + "..." : " ...";
+      break;
+    }
+    out += (out.empty() ? "" : " ") + word;
+    at = end;
+  }
+  return printable(out);
+}
+
 std::optional<OptionOutcome> store_problem() {
   if (solves_dir().empty())
     return OptionOutcome{kCannotList, "", "korvanex: neither XDG_STATE_HOME nor HOME is set\n"};
@@ -177,8 +201,9 @@ OptionOutcome solve_list(bool to_terminal) {
       const SolveRecord& r = *k.record;
       std::string desc = printable(r.desc);
       while (!desc.empty() && desc.back() == ' ') desc.pop_back();
-      row.insert(row.end(), {r.name == kBlankQuoteName ? "(typed)" : printable(r.name), desc,
-                             letter_count(r)});
+      const bool typed = r.name == kBlankQuoteName;
+      if (typed && desc.empty()) desc = first_words(r);
+      row.insert(row.end(), {typed ? "(typed)" : printable(r.name), desc, letter_count(r)});
     }
     row.push_back(change_time(k.changed));
     rows.push_back(std::move(row));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cryptoquote/cryptoquote.h"
+#include "workbench/workbench.h"
 
 // What a solve file holds.
 struct SolveRecord {
@@ -23,6 +24,10 @@ struct SolveRecord {
   cryptoquote::Assignments letters{};
   int cursor = 0;                                 // the cipher letter under the tally cursor
   std::vector<cryptoquote::Assignments> history;  // the undo history, the oldest step first
+  // The pencil work: capitals given to cipher letters the quote lacks, and the letters whose
+  // assignment is tentative.
+  workbench::AbsentPartners absent;
+  workbench::TentativeMarks tentative;
 };
 // The undo steps a solve file keeps: the most recent ones.
 constexpr std::size_t kSolveHistoryLimit = 1000;
