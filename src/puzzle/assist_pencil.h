@@ -29,7 +29,7 @@ class PencilView {
     friend bool operator==(const Line&, const Line&) = default;
   };
   WINDOWPTR wn_ = nullptr;
-  int top_ = 0;  // the screen row of the frame's top
+  int top_ = 0;   // the screen row of the frame's top
   int rows_ = 0;  // buffer rows shown
   std::vector<Line> shown_;
 };
