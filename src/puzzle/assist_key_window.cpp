@@ -16,10 +16,9 @@ constexpr int kTextAttr = 0x30, kFrameAttr = 0x3F;  // black, and white, on cyan
 constexpr int kPartnerAttr = 0x3C;  // light red on cyan (bright in monochrome): a partner
 constexpr const char* kTitle = "< The key >";
 constexpr const char* kFooter = " Press any key ";
-constexpr const char* kPartnerFooter =
-    " =: a partner for a letter the quote lacks   any other key closes ";
-constexpr const char* kAskLetter = " Which cipher letter, of those the quote lacks?   Esc: back ";
-constexpr const char* kAskPartner = " %c = ?   its letter, or Space to take it back   Esc: back ";
+constexpr const char* kPartnerFooter = " =: partner for a missing letter   other keys close ";
+constexpr const char* kAskLetter = " Which cipher letter, missing from the quote?  Esc: back ";
+constexpr const char* kAskPartner = " %c = ?  its letter, or Space for none  Esc: back ";
 constexpr int kEquals = '=';
 constexpr std::size_t kAlphabetLines = 6;  // both alphabets, each with its line and a blank
 constexpr int kLabelWidth = 9;             // "Cipher   "

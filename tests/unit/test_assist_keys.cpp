@@ -45,21 +45,21 @@ TEST_F(AssistTest, KeyWindowShowsAKeywordAsARun) {
   std::vector<std::string> screens, windows;
   console.on_key_wait = [&](const pc::ScreenMemory& s) {
     screens.push_back(dump_screen(s));
-    windows.push_back(text_region(s, 5, 4, 10, 72));
+    windows.push_back(text_region(s, 5, 8, 10, 63));
   };
   solve();
   ASSERT_GE(screens.size(), 3u);
   EXPECT_EQ(windows[windows.size() - 2],
-            "╔═════════════════════════════< The key >══════════════════════════════╗\n"
-            "║ Plain    ABCDEFGHIJKLMNOPQRSTUVWXYZ                                  ║\n"
-            "║ Cipher   opqni     h   l  m    k j                                   ║\n"
-            "║                                                                      ║\n"
-            "║ Cipher   abcdefghijklmnopqrstuvwxyz                                  ║\n"
-            "║ Plain           KEYWORDABC                                           ║\n"
-            "║                                                                      ║\n"
-            "║ Runs     A-Z: opq at A                                               ║\n"
-            "║          a-z: ABC at o                                               ║\n"
-            "╚══ =: a partner for a letter the quote lacks   any other key closes ══╝\n");
+            "╔═════════════════════════< The key >═════════════════════════╗\n"
+            "║ Plain    ABCDEFGHIJKLMNOPQRSTUVWXYZ                         ║\n"
+            "║ Cipher   opqni     h   l  m    k j                          ║\n"
+            "║                                                             ║\n"
+            "║ Cipher   abcdefghijklmnopqrstuvwxyz                         ║\n"
+            "║ Plain           KEYWORDABC                                  ║\n"
+            "║                                                             ║\n"
+            "║ Runs     A-Z: opq at A                                      ║\n"
+            "║          a-z: ABC at o                                      ║\n"
+            "╚════ =: partner for a missing letter   other keys close ═════╝\n");
   EXPECT_EQ(screens.back(), screens[screens.size() - 3])
       << "Enter closes it and, on the screen, changes nothing: the screen as before";
   EXPECT_EQ(std::string(abc, kLetterCount), "       KEYWORDABC         ");

@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Displays, TentativeTest,
 TEST_F(AssistTest, PencilWorkKeptThroughASaveAndResume) {
   console.push_text("uryyb jbeyq");
   console.push(kHome);
-  console.push({'O'});  // b := O, pencilled in
-  console.push({kF4, '=', 'a', 'J', kEsc});  // a, which the quote lacks, is given J
+  console.push({'O'});                            // b := O, pencilled in
+  console.push({kF4, '=', 'a', 'J', kEsc});       // a, which the quote lacks, is given J
   console.push({kF4, '=', 'u', 'o', 'H', kEsc});  // u occurs: refused; o is given H
   console.push({kF7, kEnter, kEsc});
   assist_mode = false;
