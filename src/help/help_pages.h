@@ -62,6 +62,6 @@ inline constexpr const char* kHelpPageAssist[] = {
     "\n",
     "\n A letter taken from another cipher letter is told on the hint line with a",
     "\n bell. F10 keeps the letters of the cipher letters still in the quote. A",
-    "\n key that closes F2 or F4 acts as well (ESC only closes). On the pattern",
+    "\n key that closes F2 or F4 acts as well (ESC, HOME only close). On pattern",
     "\n pages ? looks up a pattern (xyzxE: capitals known); ENTER: every fit.",
 };
