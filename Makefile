@@ -18,13 +18,14 @@ MAINTAINER ?= no-address-yet@example.invalid
 all: configure
 	cmake --build $(BUILD) --target korvanex
 
-# A new build directory takes the hardening flags that Debian's packages are built with.
+# A new build directory takes the hardening flags that Debian's packages are built with. One made
+# otherwise (another generator, as the package build's) is used as it is.
 configure:
-	@test -f $(BUILD)/build.ninja || { eval "$$(./scripts/build-flags)" && \
+	@test -f $(BUILD)/CMakeCache.txt || { eval "$$(./scripts/build-flags)" && \
 	  cmake -S . -B $(BUILD) -G Ninja -DKORVANEX_TESTS=OFF $(CMAKE_FLAGS); }
 
 configure-tests:
-	@if [ ! -f $(BUILD)/build.ninja ]; then \
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then \
 	  eval "$$(./scripts/build-flags)" && \
 	  cmake -S . -B $(BUILD) -G Ninja -DKORVANEX_TESTS=ON $(CMAKE_FLAGS); \
 	elif ! grep -q '^KORVANEX_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt; then \
@@ -43,18 +44,20 @@ test:
 	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure -j2 -LE package
 
-# The Debian package, built by dpkg-buildpackage from a copy of the tree: build/deb/*.deb.
+# The Debian source package (an orig tarball made from the files git knows, without debian/)
+# and the binary packages dpkg-buildpackage builds from it, tests run: build/deb/.
 deb:
 	@./scripts/install-deps package
 	./scripts/package-deb $(BUILD)/deb $(MAINTAINER)
 
-# The package built a second time in another directory, to compare, then checked: lintian,
-# appstreamcli, desktop-file-validate, both builds identical, and the package installed, run and
+# The binary packages built again from the source package, unpacked in another directory, to
+# compare, then checked: lintian on the uploads and the .dsc, appstreamcli,
+# desktop-file-validate, both builds identical, autopkgtest, and the package installed, run and
 # purged (with sudo unless root).
 deb-test:
 	@./scripts/install-deps test check
 	$(MAKE) --no-print-directory deb
-	./scripts/package-deb $(BUILD)/deb-again $(MAINTAINER)
+	./scripts/package-deb --from-dsc $(BUILD)/deb/korvanex_*.dsc $(BUILD)/deb-again
 	$(MAKE) --no-print-directory configure-tests
 	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure -L package
@@ -127,8 +130,11 @@ bench:
 install: all
 	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
 
+# The program's folder under PREFIX: the one the build directory was configured with (the package
+# build's is games), bin without one.
+BINDIR = $(or $(shell sed -n 's/^CMAKE_INSTALL_BINDIR:[A-Z]*=//p' $(BUILD)/CMakeCache.txt 2>/dev/null),bin)
 uninstall:
-	rm -f $(DESTDIR)$(PREFIX)/bin/korvanex $(DESTDIR)$(PREFIX)/share/man/man6/korvanex.6
+	rm -f $(DESTDIR)$(PREFIX)/$(BINDIR)/korvanex $(DESTDIR)$(PREFIX)/share/man/man6/korvanex.6
 
 format:
 	@./scripts/install-deps format
@@ -157,14 +163,16 @@ web-serve: web
 	@echo "KORVANEX on the web: http://127.0.0.1:$(PORT)/"
 	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
 
-# End-to-end tests in the system's Chromium (playwright-core from the lock file; no browser is
-# downloaded). The terminal program is built too: a saved file is compared with its own.
+# End-to-end tests in the system's Chromium, then in Debian's Firefox ESR through WebDriver BiDi
+# (playwright-core from the lock file; no browser is downloaded), and the page's key mapping
+# under node. The terminal program is built too: a saved file is compared with its own.
+WEB_TEST_ENV = KORVANEX_SITE=$(abspath $(WEB_BUILD)/site) KORVANEX_BINARY=$(abspath $(BUILD)/korvanex)
 web-test:
 	@./scripts/install-deps web-test build
 	$(MAKE) --no-print-directory web all
 	cd tests/web && npm ci --no-audit --no-fund --silent
-	KORVANEX_SITE=$(abspath $(WEB_BUILD)/site) KORVANEX_BINARY=$(abspath $(BUILD)/korvanex) \
-	  node --test --test-concurrency=1 tests/web/
+	$(WEB_TEST_ENV) node --test --test-concurrency=1 tests/web/
+	$(WEB_TEST_ENV) KORVANEX_BROWSER=firefox node --test --test-concurrency=1 tests/web/*.test.js
 
 # Speed of the web edition in headless Chromium, against a page that writes the key into one cell.
 bench-web:

@@ -25,6 +25,8 @@ const PROBE = () => {
   channel.port1.onmessage = () => probe.painted.push(performance.now());
   probe.afterPaint = () => channel.port2.postMessage(0);
   window.korvanexPaintProbe = probe;
+  // The page calls it only where a test asks for its hooks.
+  window.korvanexTest = { afterPaint: probe.afterPaint };
   window.addEventListener('keydown', (e) => probe.keys.push(e.timeStamp), true);
 };
 

@@ -35,6 +35,9 @@ class HeadlessConsole final : public pc::Console {
   std::function<void(const ScreenMemory&)> on_key_wait;
   // Called with screen memory for every animation frame.
   std::function<void(const ScreenMemory&)> on_frame;
+  // The console's own store of files, as a browser's is; without one every file is stored.
+  std::function<pc::FileStore(const std::string& written, const std::string& path, bool replace)>
+      store;
 
   void set_colours(bool colours) { colours_ = colours; }
   void set_clock(Nanos since_midnight) { now_ = since_midnight; }
@@ -58,6 +61,10 @@ class HeadlessConsole final : public pc::Console {
   void write_stderr(std::string_view text) override { stderr_ += text; }
   void clear_plain() override { ++plain_clears_; }
   bool has_colours() const override { return colours_; }
+  pc::FileStore store_file(const std::string& written, const std::string& path,
+                           bool replace) override {
+    return store ? store(written, path, replace) : pc::FileStore::kStored;
+  }
   void set_mouse_reporting(bool on) override { mouse_reporting_ = on; }
 
  private:

@@ -63,6 +63,7 @@ MetaReplies scan_meta_replies(std::string_view bytes) {
         continue;
       }
     }
+    replies.other_at.push_back(i);
     replies.other += bytes[i++];
   }
   return replies;

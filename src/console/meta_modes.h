@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace console {
 
@@ -25,6 +26,7 @@ struct MetaReplies {
   std::array<std::optional<int>, 2> state{};
   bool complete = false;  // the device attributes came: nothing more is coming
   std::string other;      // every byte that is no reply (keys typed meanwhile), in order
+  std::vector<std::size_t> other_at;  // where each byte of `other` is in the bytes scanned
 };
 // Takes the replies out of the bytes the terminal sent after the query. A reply cut short at the
 // end is left in `other`.

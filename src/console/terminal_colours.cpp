@@ -1,13 +1,12 @@
 #include "console/terminal_colours.h"
 
+#include "translation/vga_palette.h"
+
 namespace console {
 
 namespace {
 
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr int kVgaPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                 0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 constexpr int kPaletteColours = 256;  // more than this is a direct-colour terminal
 
 // Pair numbers put light grey on black (the PC's normal attribute) at pair 0, which curses

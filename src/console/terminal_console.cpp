@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -30,6 +31,12 @@ bool use_environment_locale() {
   return locale_is_utf8();
 }
 
+// The no-colour convention: set and not empty, it asks for no colours.
+bool colours_refused() {
+  const char* no_color = std::getenv("NO_COLOR");
+  return no_color != nullptr && *no_color != '\0';
+}
+
 Nanos clock_nanos(clockid_t clock) {
   timespec ts{};
   clock_gettime(clock, &ts);
@@ -47,6 +54,7 @@ Nanos local_time_of_day() {
 }
 
 void define_colour_pairs(ColourDepth depth) {
+  keep_palette();
   start_color();
   const PairColours normal = default_colours(depth);
   assume_default_colors(normal.fg, normal.bg);
@@ -84,7 +92,8 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string& error) {
   Impl& impl = *console->impl_;
   impl.info = std::move(*info);
   impl.saved_modes = modes;
-  impl.depth = depth_for(impl.info.colours, impl.info.pairs, impl.info.rgb);
+  impl.depth = colours_refused() ? ColourDepth::kMono
+                                 : depth_for(impl.info.colours, impl.info.pairs, impl.info.rgb);
   impl.utf8 = utf8;
   impl.clock_at_open = local_time_of_day();
   impl.monotonic_at_open = impl.monotonic();

@@ -42,6 +42,9 @@ struct TerminalInfo {
 // address the cursor.
 std::optional<TerminalInfo> probe_terminal(std::string& error);
 
+// Once curses has set the terminal up: it is never told to reset its palette.
+void keep_palette();
+
 // Sets the modes of standard input once their change is done (output drained), trying again
 // when a signal interrupts the wait.
 void set_input_modes(const termios& modes);
@@ -74,11 +77,18 @@ struct TerminalConsole::Impl {
   bool lost = false;          // reading the terminal failed, or it hung up
   bool mouse_wanted = false;  // the program asks for mouse events
   bool held = false;          // decoded while the queue was full, bytes left unread
-  std::string keypad_on;      // cursor keys as terminfo wants them, the keypad numeric
+  // The last moment the terminal was seen with nothing waiting: bytes read later came after it,
+  // and what came up to it has been read. Bytes waiting for more are decided only by it.
+  Nanos quiet_at{};
+  std::string keypad_on;  // cursor keys as terminfo wants them, the keypad numeric
   std::string keypad_off;
-  MetaModeChange meta;             // Alt as an Esc prefix, on while the program runs
-  std::string typed_while_asking;  // bytes read among the replies to the query, for the decoder
-  Nanos typed_while_asking_at{};
+  MetaModeChange meta;  // Alt as an Esc prefix, on while the program runs
+  // Bytes read among the replies to the query, with their times, for the decoder.
+  struct Typed {
+    std::string bytes;
+    Nanos at, since;
+  };
+  std::vector<Typed> typed_while_asking;
 
   // Drawing: the screen memory last asked for, and what the terminal shows.
   ScreenMemory wanted;
@@ -113,8 +123,11 @@ struct TerminalConsole::Impl {
   void input_modes_off();
   void set_mouse_reporting(bool on);
   bool reading_stopped() const;  // so many keys wait that the terminal is left unread
-  void poll_terminal();
-  void take_input(short revents);  // what a poll of the terminal found
+  bool poll_terminal();          // false when the terminal could not be asked
+  // What a poll of the terminal found; `asked`: whether it asked for input.
+  void take_input(short revents, bool asked);
+  // When bytes waiting for more are to be decided without it, unless decisions wait for room.
+  std::optional<Nanos> decision_due() const;
   void decode();
   void pump();
   [[noreturn]] void end_lost();

@@ -112,31 +112,50 @@ void TerminalConsole::Impl::set_mouse_reporting(bool on) {
 bool TerminalConsole::Impl::reading_stopped() const { return events.size() >= kMostWaitingKeys; }
 
 // Asks without waiting; while the queue is full only for a hang-up, which poll reports unasked.
-void TerminalConsole::Impl::poll_terminal() {
-  if (!started || restored || lost) return;
-  pollfd fd{STDIN_FILENO, static_cast<short>(reading_stopped() ? 0 : POLLIN), 0};
-  if (::poll(&fd, 1, 0) < 0) return;
-  take_input(fd.revents);
+bool TerminalConsole::Impl::poll_terminal() {
+  if (!started || restored || lost) return false;
+  const bool reading = !reading_stopped();
+  pollfd fd{STDIN_FILENO, static_cast<short>(reading ? POLLIN : 0), 0};
+  if (::poll(&fd, 1, 0) < 0) return false;
+  take_input(fd.revents, reading);
+  return true;
 }
 
-void TerminalConsole::Impl::take_input(short revents) {
+void TerminalConsole::Impl::take_input(short revents, bool asked) {
   if (!started || restored || lost) return;
-  if ((revents & POLLIN) && !reading_stopped()) {
+  const Nanos now = monotonic();
+  const bool readable = (revents & POLLIN) != 0;
+  if (readable && !reading_stopped()) {
     char buffer[kReadSlice];
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0)
-      decoder->feed(std::string_view(buffer, static_cast<std::size_t>(n)), monotonic());
+      decoder->feed(std::string_view(buffer, static_cast<std::size_t>(n)), now, quiet_at);
     else if (n == 0 || (errno != EINTR && errno != EAGAIN))
       lost = true;  // end of file, or the terminal is gone
   } else if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
     lost = true;
+  } else if (asked && !readable) {
+    quiet_at = now;
   }
 }
 
+std::optional<Nanos> TerminalConsole::Impl::decision_due() const {
+  if (!decoder || held) return std::nullopt;
+  return decoder->deadline();
+}
+
+// Nothing is decided by time while bytes wait unread: however long the program was busy, bytes
+// due to be decided without more are decided only once the terminal has been seen with nothing
+// more for them, so that the rest of a sequence already there joins it.
 void TerminalConsole::Impl::decode() {
   if (!decoder) return;
-  held = reading_stopped();
-  decoder->decode(monotonic(), events, held);
+  for (;;) {
+    held = reading_stopped();
+    decoder->decode(quiet_at, events, held);
+    const std::optional<Nanos> due = decision_due();
+    if (!due || quiet_at >= *due || monotonic() < *due || reading_stopped()) return;
+    if (!poll_terminal() || lost) return;
+  }
 }
 
 void TerminalConsole::Impl::pump() {
@@ -252,10 +271,14 @@ void TerminalConsole::Impl::sleep_frame() {
     const Nanos left = end - monotonic();
     if (left <= Nanos::zero()) break;
     const bool reading = !lost && !reading_stopped();
+    // Woken when bytes waiting for more are due, to see whether more came.
+    int timeout = milliseconds_until(left);
+    if (auto due = decision_due())
+      timeout = std::min(timeout, milliseconds_until(*due - monotonic()));
     pollfd fds[2] = {{reading ? STDIN_FILENO : -1, POLLIN, 0},
                      {term_signals::wake_fd(), POLLIN, 0}};
-    if (::poll(fds, 2, milliseconds_until(left)) <= 0) continue;
-    take_input(fds[0].revents);
+    if (::poll(fds, 2, timeout) < 0) continue;
+    take_input(fds[0].revents, reading);
     if (fds[1].revents != 0) {
       term_signals::drain_wake();
       break;
@@ -304,16 +327,16 @@ void TerminalConsole::wait_keys(KeyQueue& keys, std::optional<Nanos> deadline) {
 
     // Until input, a signal, the deadline, or the moment bytes waiting for more are decided.
     int timeout = deadline ? milliseconds_until(*deadline - now()) : -1;
-    if (auto decided = impl.decoder ? impl.decoder->deadline() : std::nullopt) {
+    if (auto decided = impl.decision_due()) {
       const int until = milliseconds_until(*decided - impl.monotonic());
       timeout = timeout < 0 ? until : std::min(timeout, until);
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term_signals::wake_fd(), POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeout);
     if (ready < 0 && errno != EINTR && errno != EAGAIN) throw TerminalLost{};
-    if (ready <= 0) continue;
+    if (ready < 0) continue;
     if (fds[1].revents != 0) term_signals::drain_wake();
-    impl.take_input(fds[0].revents);
+    impl.take_input(fds[0].revents, true);
   }
 }
 

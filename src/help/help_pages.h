@@ -16,6 +16,21 @@ inline constexpr const char* kHelpPageOne[] = {
     "\n          F10 = Re-Edit Quote                     Solve Quote",
 };
 
+// The first page in a web page: its options are in the address and its files in the browser's
+// store; the same columns as the command line's.
+inline constexpr const char* kHelpPageOneAddress[] = {
+    "\n Page Address :  index.html?q=QUOTENAME&m&help\n",
+    "\n          ?q  = Name of a quote saved in this browser",
+    "\n          ?m  = Use Monochrome Mode",
+    "\n          ?help = Help first",
+    "\n",
+    "\n Function Keys in use :                           Active During\n",
+    "\n          F1  = Help Screen                       Enter Quote, Solve Quote",
+    "\n          F3  = Clear Current Letter Settings     Solve Quote",
+    "\n          F7  = Save Quote (Browser's Store)      Solve Quote",
+    "\n          F10 = Re-Edit Quote                     Solve Quote",
+};
+
 // Every line at most 74 characters with its indent, so the text never reaches the border.
 inline constexpr const char* kHelpPageTwo[] = {
     "\n KORVANEX.EXE was written for people who solve cryptoquotes. It lets you",

@@ -30,7 +30,10 @@ void helper(bool assist_keys) {
   wn_titla(help_wn, kTitle, kFrameAttr);
   const pc::SpareRows spare_beneath = pc::spare_rows();
   pc::set_spare_rows(kHelpSpareRows);
-  print_page(help_wn, kHelpPageOne);
+  if (pc::edition() == pc::Edition::kWebPage)
+    print_page(help_wn, kHelpPageOneAddress);
+  else
+    print_page(help_wn, kHelpPageOne);
   wait_for_key();
   wn_clr(help_wn);
   print_page(help_wn, kHelpPageTwo);

@@ -1,6 +1,7 @@
 // Timed pauses over the BIOS tick count, with the skip and quit keys watched.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "kit/kit.h"
 
@@ -11,11 +12,22 @@ constexpr int kSkipKey = 1;          // Ctrl+A
 constexpr int kQuitKey = 3;          // Ctrl+C
 constexpr int kQuitScreenAttr = 0x07;
 
+// The console is told while the skip and quit keys are watched, also when the quit key ends
+// the pause by ending the program.
+struct PauseKeysWatched {
+  PauseKeysWatched() { pc::watch_pause_keys(true); }
+  ~PauseKeysWatched() { pc::watch_pause_keys(false); }
+  PauseKeysWatched(const PauseKeysWatched&) = delete;
+  PauseKeysWatched& operator=(const PauseKeysWatched&) = delete;
+};
+
 }  // namespace
 
 void nap(int ticks, char keyflush) {
   if (ticks <= 0) return;
   const bool watch = keyflush == 'Y';
+  std::optional<PauseKeysWatched> watched;
+  if (watch) watched.emplace();
   // The tick count runs on past the 16-bit word's wrap, so the end is one number to wait for.
   const std::uint64_t end = pc::tick_count() + static_cast<std::uint64_t>(ticks);
   for (;;) {

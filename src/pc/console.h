@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "pc/input.h"
@@ -14,6 +15,9 @@ namespace pc {
 
 // Time since local midnight, as the console's clock tells it.
 using Nanos = std::chrono::nanoseconds;
+
+// What a console's own store of files made of a file to be put in place (see store_file).
+enum class FileStore { kStored, kNameTaken, kFailed };
 
 class Console {
  public:
@@ -48,6 +52,20 @@ class Console {
 
   // Whether the display can show colours (the emulated PC derives its adapter from it).
   virtual bool has_colours() const = 0;
+
+  // Files, where the console's file system does not keep them by itself (a browser's lasts only
+  // as long as the page): the file written whole at `written` is kept in the console's store
+  // under `path` before it is put there; with `replace` false `path` must be a new name there.
+  // A terminal's file system keeps everything already.
+  virtual FileStore store_file(const std::string& written, const std::string& path, bool replace) {
+    (void)written, (void)path, (void)replace;
+    return FileStore::kStored;
+  }
+  virtual void file_removed(const std::string& path) { (void)path; }
+
+  // While a timed pause watches for its skip and quit keys (Ctrl+A, Ctrl+C), which a console
+  // whose host keeps such keys for itself then hands to the program.
+  virtual void set_pause_keys(bool watched) { (void)watched; }
 };
 
 // Writes all of `bytes` to a file descriptor, going on after interrupted and partial writes.

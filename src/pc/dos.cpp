@@ -1,4 +1,6 @@
 // DOS services: program exit, the console read, drives and free space, plain output.
+#include <unistd.h>
+
 #include <atomic>
 #include <utility>
 
@@ -55,5 +57,17 @@ bool dos_write_all(int fd, std::span<const std::uint8_t> bytes) {
 }
 void dos_clear_screen() { attached_console().clear_plain(); }
 void sound_bell() { attached_console().bell(); }
+void watch_pause_keys(bool on) { attached_console().set_pause_keys(on); }
+
+FileStore store_file(const std::string& written, const std::string& path, bool replace) {
+  if (!console_attached()) return FileStore::kStored;
+  return attached_console().store_file(written, path, replace);
+}
+
+bool remove_file(const std::string& path) {
+  if (unlink(path.c_str()) != 0) return false;
+  if (console_attached()) attached_console().file_removed(path);
+  return true;
+}
 
 }  // namespace pc

@@ -34,6 +34,7 @@ void attach(Console& console) {
 }
 
 Console& attached_console() { return *g_console; }
+bool console_attached() { return g_console != nullptr; }
 
 Hardware& hardware() { return g_hardware; }
 

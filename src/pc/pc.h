@@ -18,6 +18,8 @@ namespace pc {
 // Attach the console and reset the whole machine (screen, keyboard, timer, hardware).
 void attach(Console& console);
 Console& attached_console();
+// Whether a console is attached (code below the screens, tested alone, may run without one).
+bool console_attached();
 
 // --- Video -----------------------------------------------------------------------------------
 ScreenMemory& video();
@@ -93,9 +95,17 @@ void at_signal_exit(void (*cleanup)());
 // Called in the program's own flow, never in a handler, when a signal from outside ends the
 // program while it waits for a key (before the cleanup above): for work that must not be lost.
 void before_signal_end(void (*task)());
+// A file written whole at `written` and about to be renamed to `path`: kept first in the
+// console's store where it has one (see Console::store_file). Nothing may change at `path`
+// unless this says kStored.
+FileStore store_file(const std::string& written, const std::string& path, bool replace);
+// Removes a file, from the console's store too; false (errno set) when it cannot be removed.
+bool remove_file(const std::string& path);
 // Clear the screen outside program mode (before the video mode is set).
 void dos_clear_screen();
 void sound_bell();
+// Whether a timed pause is watching for its skip and quit keys now.
+void watch_pause_keys(bool on);
 
 // --- Hardware observations -------------------------------------------------------------------
 // What the BIOS, the ports and the mouse driver would tell. attach() derives them from the

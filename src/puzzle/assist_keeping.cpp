@@ -135,7 +135,7 @@ bool AssistMode::write_now(const std::string& kept, bool may_show) {
   s.last_write = now();
   if (!problem) {
     // After F10 the cipher text, and so the file's name, may have changed: the solve moves.
-    if (!s.kept_path.empty() && s.kept_path != path) unlink(s.kept_path.c_str());
+    if (!s.kept_path.empty() && s.kept_path != path) pc::remove_file(s.kept_path);
     s.kept = kept;
     s.kept_path = path;
     s.failure_shown = false;

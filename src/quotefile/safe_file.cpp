@@ -306,6 +306,19 @@ SafeFile::Result SafeFile::place_at(const std::string& name) {
 SafeFile::Result SafeFile::place() {
   bool unnamed = !fd_path_.empty();
   if (!unnamed && temp_.empty()) return Result::kFailed;
+  // Where files last only in a store of the console's own, they go there first: refused there,
+  // nothing changes here either.
+  const std::string in_folder = folder_.path() + "/";
+  switch (pc::store_file(unnamed ? fd_path_ : in_folder + temp_, in_folder + name_, replace_)) {
+    case pc::FileStore::kStored:
+      break;
+    case pc::FileStore::kNameTaken:
+      errno = EEXIST;
+      return Result::kNameTaken;
+    case pc::FileStore::kFailed:
+      discard();
+      return Result::kFailed;
+  }
   const int dir = folder_.fd();
   // A new name is claimed by a link or rename that refuses an existing one, free of races.
   bool placed = unnamed    ? link_unnamed(fd_path_, dir, name_)

@@ -1,5 +1,7 @@
 #include "translation/input_decoder.h"
 
+#include <algorithm>
+
 #include "pc/bios_keys.h"
 #include "translation/keymap.h"
 
@@ -80,14 +82,15 @@ std::optional<pc::MouseEvent> mouse_event_for(int button, int x, int y, bool rel
 InputDecoder::InputDecoder(KeyTable keys, std::optional<SingleByteSet> single_bytes)
     : keys_(std::move(keys)), single_bytes_(single_bytes) {}
 
-void InputDecoder::feed(std::string_view bytes, Nanos at) {
+void InputDecoder::feed(std::string_view bytes, Nanos at, Nanos since) {
   if (bytes.empty()) return;
   // Read late because the key queue was full: they were waiting when the bytes before them
   // were read, so a sequence or a paste that goes on in them is not taken as broken off.
-  if (unread_waiting_ && last_fed_) at = *last_fed_;
+  if (unread_waiting_ && last_fed_) since = std::min(since, *last_fed_);
   unread_waiting_ = false;
   last_fed_ = at;
-  for (char c : bytes) bytes_.push_back({static_cast<std::uint8_t>(c), at});
+  since = std::min(since, at);
+  for (char c : bytes) bytes_.push_back({static_cast<std::uint8_t>(c), at, since});
 }
 
 std::optional<Nanos> InputDecoder::deadline() const {
@@ -99,7 +102,7 @@ void InputDecoder::decode(Nanos now, std::deque<InputEvent>& out, bool unread_wa
   unread_waiting_ = unread_waiting;
   while (!bytes_.empty()) {
     const Nanos front_at = bytes_.front().at;
-    if (in_paste_ && last_at_ && front_at - *last_at_ >= kPasteSilence) {
+    if (in_paste_ && last_at_ && bytes_.front().since - *last_at_ >= kPasteSilence) {
       in_paste_ = false;
       out.push_back({InputEvent::Kind::kPasteEnd});
     }
@@ -121,7 +124,7 @@ void InputDecoder::decode(Nanos now, std::deque<InputEvent>& out, bool unread_wa
 }
 
 bool InputDecoder::joined(std::size_t i) const {
-  return bytes_[i].at - bytes_[i - 1].at < kEscapeDelay;
+  return bytes_[i].since - bytes_[i - 1].at < kEscapeDelay;
 }
 
 bool InputDecoder::may_grow(Nanos now) const {
@@ -139,7 +142,7 @@ InputDecoder::Step InputDecoder::step(Nanos now) {
   const std::uint8_t b = bytes_[0].byte;
   if (skipping_) {
     // The rest of an overlong sequence, as long as it keeps coming and keeps to the grammar.
-    const bool continues = last_at_ && bytes_[0].at - *last_at_ < kEscapeDelay;
+    const bool continues = last_at_ && bytes_[0].since - *last_at_ < kEscapeDelay;
     if (continues && (is_parameter(b) || is_intermediate(b))) return {.used = 1};
     skipping_ = false;
     if (continues && is_final(b)) return {.used = 1};
@@ -156,7 +159,7 @@ InputDecoder::Step InputDecoder::step(Nanos now) {
     case '\n':
       s.used = 1;
       // The LF of a CR LF pair (a pasted line end): the CR was the Enter.
-      if (cr_at_ && (in_paste_ || bytes_[0].at - *cr_at_ < kEscapeDelay)) return s;
+      if (cr_at_ && (in_paste_ || bytes_[0].since - *cr_at_ < kEscapeDelay)) return s;
       s.push(bios::kEnter);
       return s;
     case kCtrlL:
@@ -200,9 +203,7 @@ InputDecoder::Step InputDecoder::escape_at(std::size_t start, Nanos now) {
   const std::uint8_t b = bytes_[next].byte;
   if (b == '[') return csi_at(start, now);
   if (b == 'O') return ss3_at(start, now);
-  // Esc pressed twice (joined by a multiplexer's escape time): the first acts at once, the
-  // second starts afresh.
-  if (b == kEscByte) return lone;
+  if (b == kEscByte) return alt_sequence_at(start, now);
   if (auto* entry = keys_.find(sequence(start, 2))) return key_for(start, 2, entry->input);
 
   // An Alt prefix: the key that follows, with Alt (nothing before a byte that is no character).
@@ -210,6 +211,38 @@ InputDecoder::Step InputDecoder::escape_at(std::size_t start, Nanos now) {
   if (alt.used == 0) return alt;
   for (std::size_t i = 0; i < alt.count; ++i) alt.codes[i] = alt_code_for(alt.codes[i]);
   return alt;
+}
+
+// Esc before a key's whole sequence is that key with Alt, as rxvt-style terminals send it.
+// Otherwise (Esc pressed twice, joined by a multiplexer's escape time, or a sequence broken off
+// or standing for no key) the first Esc is one of its own and the rest starts afresh.
+InputDecoder::Step InputDecoder::alt_sequence_at(std::size_t start, Nanos now) {
+  Step lone;
+  lone.used = start + 1;
+  lone.push(bios::kEsc);
+  const std::size_t inner = start + 1, after = inner + 1;
+  if (after == bytes_.size()) return may_grow(now) ? Step{} : lone;
+  if (!joined(after)) return lone;
+
+  const std::uint8_t b = bytes_[after].byte;
+  Step key;
+  if (b == '[') {
+    key = csi_at(inner, now);
+  } else if (b == 'O') {
+    key = ss3_at(inner, now);
+  } else if (auto* entry = keys_.find(sequence(inner, 2))) {
+    key = key_for(inner, 2, entry->input);
+  } else {
+    return lone;
+  }
+  if (key.used == 0) return key;  // the rest may still come
+  // What the sequence set up is set up again when it is read afresh.
+  if (key.broken || skipping_ || key.mouse || key.paste_start) {
+    skipping_ = in_paste_ = false;
+    return lone;
+  }
+  for (std::size_t i = 0; i < key.count; ++i) key.codes[i] = alt_code_for(key.codes[i]);
+  return key;
 }
 
 InputDecoder::Step InputDecoder::key_for(std::size_t start, std::size_t length,
@@ -225,6 +258,7 @@ InputDecoder::Step InputDecoder::key_for(std::size_t start, std::size_t length,
 InputDecoder::Step InputDecoder::abandoned(std::size_t start, std::size_t end) const {
   Step s;
   s.used = end;
+  s.broken = true;
   if (end == start + 2) s.push(alt_code_for(bios_code_for_byte(bytes_[start + 1].byte)));
   return s;
 }
@@ -285,8 +319,8 @@ InputDecoder::Step InputDecoder::legacy_mouse_at(std::size_t start, Nanos now) {
   std::array<int, kLegacyMouseItems> items{};
   std::size_t i = start + kLegacyMouse.size();
   for (int& item : items) {
-    if (i == bytes_.size()) return may_grow(now) ? Step{} : Step{.used = i};
-    if (!joined(i)) return {.used = i};
+    if (i == bytes_.size()) return may_grow(now) ? Step{} : Step{.used = i, .broken = true};
+    if (!joined(i)) return {.used = i, .broken = true};
     const std::uint8_t lead = bytes_[i].byte;
     item = lead;
     ++i;

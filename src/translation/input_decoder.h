@@ -2,9 +2,10 @@
 // console feeds it what it read and when, tests feed it tables.
 //
 // An Esc followed within the escape delay by more bytes starts an escape sequence, or is an Alt
-// prefix when what follows is no sequence or Esc (Esc Esc is two Escs); bytes that arrived later
-// are keys of their own, however long they waited unread. CSI and SS3 sequences are consumed
-// whole by their grammar, known or not; mouse reports and the bounds of a paste become events.
+// prefix: before a character, or before a key's whole sequence (rxvt sends Alt+Up as Esc Esc [ A);
+// Esc Esc with nothing after it is two Escs. Bytes that arrived later are keys of their own,
+// however long they waited unread. CSI and SS3 sequences are consumed whole by their grammar,
+// known or not; mouse reports and the bounds of a paste become events.
 #pragma once
 
 #include <array>
@@ -62,12 +63,15 @@ class InputDecoder {
   // Without `single_bytes` the input is UTF-8.
   explicit InputDecoder(KeyTable keys, std::optional<SingleByteSet> single_bytes = std::nullopt);
 
-  // Bytes that arrived at `at` (never earlier than bytes fed before). The first bytes fed after a
-  // decode told of unread bytes are those: they count as come with the bytes before them.
-  void feed(std::string_view bytes, Nanos at);
-  // Decodes everything that is settled at `now`, appending the keys in order. While
-  // `unread_waiting` (the terminal's bytes were left unread), nothing is decided by time: what
-  // ends the buffer unfinished may go on in those bytes.
+  // Bytes read at `at` (never earlier than bytes fed before) that may have come as early as
+  // `since`, the last moment nothing was seen waiting: they continue the bytes before them unless
+  // even `since` is later than the escape delay after those. The first bytes fed after a decode
+  // told of unread bytes were waiting then: they count as come with the bytes before them.
+  void feed(std::string_view bytes, Nanos at, Nanos since);
+  void feed(std::string_view bytes, Nanos at) { feed(bytes, at, at); }
+  // Decodes everything that is settled at `now`, the moment up to which everything that came has
+  // been fed, appending the keys in order. While `unread_waiting` (the terminal's bytes were left
+  // unread), nothing is decided by time: what ends the buffer unfinished may go on in those bytes.
   void decode(Nanos now, std::deque<InputEvent>& out, bool unread_waiting = false);
   // When bytes wait for what may still complete them: the moment they are decided without it.
   std::optional<Nanos> deadline() const;
@@ -77,7 +81,8 @@ class InputDecoder {
  private:
   struct Stamped {
     std::uint8_t byte;
-    Nanos at;
+    Nanos at;     // read
+    Nanos since;  // may have come from then on
   };
   // What one step at the front of the buffer found.
   struct Step {
@@ -87,6 +92,7 @@ class InputDecoder {
     bool suspend = false;
     bool paste_start = false;
     bool paste_end = false;
+    bool broken = false;  // a sequence given up before its end
     std::optional<pc::MouseEvent> mouse{};
     std::array<std::uint16_t, 3> codes{};
     std::size_t count = 0;
@@ -98,6 +104,7 @@ class InputDecoder {
   Step step(Nanos now);
   Step paste_step(Nanos now);
   Step escape_at(std::size_t start, Nanos now);
+  Step alt_sequence_at(std::size_t start, Nanos now);
   Step csi_at(std::size_t start, Nanos now);
   Step ss3_at(std::size_t start, Nanos now);
   Step abandoned(std::size_t start, std::size_t end) const;
@@ -108,7 +115,7 @@ class InputDecoder {
   // One character from `start`: its codes, a dropped byte, or a wait.
   Step character_at(std::size_t start, Nanos now);
 
-  // Whether byte `i` continues the bytes before it (arrived within the escape delay).
+  // Whether byte `i` continues the bytes before it (may have come within the escape delay).
   bool joined(std::size_t i) const;
   // Whether bytes that end the buffer unfinished may still be completed.
   bool may_grow(Nanos now) const;

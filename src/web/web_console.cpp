@@ -6,6 +6,7 @@
 
 #include "translation/keymap.h"
 #include "translation/terminal_keys.h"
+#include "web/page_events.h"
 
 // The page's side of each call is in web/page/page.js (Module.page).
 EM_JS(void, web_start, (), { Module.page.start(); });
@@ -27,6 +28,11 @@ EM_JS(void, web_bell, (), { Module.page.bell(); });
 EM_JS(void, web_print, (const char* text, int length, int is_error),
       { Module.page.print(UTF8ToString(text, length), is_error); });
 EM_JS(void, web_clear_print, (), { Module.page.clearPrint(); });
+EM_ASYNC_JS(int, web_store_file, (const char* written, const char* path, int replace), {
+  return await Module.page.storeFile(UTF8ToString(written), UTF8ToString(path), Boolean(replace));
+});
+EM_JS(void, web_file_removed, (const char* path), { Module.page.fileRemoved(UTF8ToString(path)); });
+EM_JS(void, web_pause_keys, (int watched), { Module.page.pauseKeys(Boolean(watched)); });
 
 namespace web {
 
@@ -34,14 +40,6 @@ namespace {
 
 using console::TermInput;
 using console::TermKey;
-
-// What the page's nextEvent reports.
-enum EventKind : int {
-  kNoEvent = 0,
-  kKeyEvent = 1,    // a key as TermInput: TermKey, character or function number, modifiers
-  kPasteEvent = 2,  // pasted text of this many UTF-8 bytes, taken with web_take_text
-  kMouseEvent = 3,  // a mouse report: action, button, row and column of the PC cell
-};
 
 constexpr double kFrameMs = 16;
 
@@ -51,6 +49,9 @@ TermInput input_of(int key, int value, int mods) {
   if (in.key == TermKey::kChar) in.ch = static_cast<char32_t>(value);
   if (in.key == TermKey::kFunction) in.number = value;
   in.mods = static_cast<std::uint8_t>(mods);
+  // The PC's Shift+Tab is a key of its own.
+  if (in.key == TermKey::kChar && in.ch == '\t' && (in.mods & console::term_mod::kShift))
+    in = TermInput::named(TermKey::kBackTab);
   return in;
 }
 
@@ -142,5 +143,21 @@ void WebConsole::write_stderr(std::string_view text) {
 }
 
 void WebConsole::clear_plain() { web_clear_print(); }
+
+pc::FileStore WebConsole::store_file(const std::string& written, const std::string& path,
+                                     bool replace) {
+  switch (web_store_file(written.c_str(), path.c_str(), replace ? 1 : 0)) {
+    case kStored:
+      return pc::FileStore::kStored;
+    case kNameTaken:
+      return pc::FileStore::kNameTaken;
+    default:
+      return pc::FileStore::kFailed;
+  }
+}
+
+void WebConsole::file_removed(const std::string& path) { web_file_removed(path.c_str()); }
+
+void WebConsole::set_pause_keys(bool watched) { web_pause_keys(watched ? 1 : 0); }
 
 }  // namespace web

@@ -23,6 +23,11 @@ class WebConsole final : public pc::Console {
   void write_stderr(std::string_view text) override;
   void clear_plain() override;
   bool has_colours() const override { return true; }
+  // The page keeps files in the browser's IndexedDB, one transaction per file.
+  pc::FileStore store_file(const std::string& written, const std::string& path,
+                           bool replace) override;
+  void file_removed(const std::string& path) override;
+  void set_pause_keys(bool watched) override;
 
  private:
   // Pasted text goes through the terminal's decoder as a bracketed paste, so it is typed alike.

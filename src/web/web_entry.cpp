@@ -8,8 +8,8 @@
 #include <string>
 
 #include "pc/pc.h"
+#include "quotefile/quotefile.h"
 #include "shell/shell.h"
-#include "translation/cp437.h"
 #include "web/web_console.h"
 
 EM_JS(void, web_ended, (int status), { Module.page.ended(status); });
@@ -45,7 +45,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* korvanex_list_quote_files() {
   return listing.c_str();
 }
 
-// The glyph of a code page 437 byte, as the terminal shows it; the page draws its screen with it.
-extern "C" EMSCRIPTEN_KEEPALIVE int korvanex_cp437_glyph(int byte) {
-  return static_cast<int>(console::cp437_to_unicode(static_cast<std::uint8_t>(byte)));
+// Why the file at `path` does not load as a quote file (the loader's reason), or an empty string
+// when it does. For the page's upload, which stores only quote files.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* korvanex_quote_file_problem(const char* path) {
+  static std::string why;
+  cryptoquote::Puzzle scratch;
+  why.clear();
+  if (read_quote_file(path, scratch, why) == kLoaded) why.clear();
+  return why.c_str();
 }

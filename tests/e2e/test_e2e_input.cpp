@@ -24,6 +24,40 @@ TEST(Input, EscDuringTheOpeningAnimationAndALetterLaterEndTheProgram) {
   EXPECT_TRUE(status.exited && status.code == 0) << status << "\n" << term.screen_text();
 }
 
+// A terminal that never answers the start-up question keeps the program waiting for a quarter of
+// a second; an Esc typed then and a letter well after it are two keys, and the Esc ends it.
+TEST(Input, EscAndALetterLaterDuringAnUnansweredStartUpQuestionEndTheProgram) {
+  PtyTerminal term(Launch{.answer = [](const std::string&) { return std::string(); }});
+  ASSERT_TRUE(term.wait_for([&] { return term.output().find("\033[c") != std::string::npos; }))
+      << term.output();
+  term.key(VTERM_KEY_ESCAPE);
+  term.pass(150ms);
+  term.type("a");
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 0) << status << "\n" << term.screen_text();
+}
+
+// Alt with a cursor key, PgUp or an F-key as rxvt-style terminals send it (Esc, then the key's
+// own sequence) is that key with Alt, on which the solving screen does nothing, not an Esc.
+TEST(Input, AltKeysSentAsEscBeforeTheirSequenceKeepTheProgramRunning) {
+  PtyTerminal term;
+  ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
+  term.type("uryyb");
+  ASSERT_TRUE(term.wait_text(6, 8, "uryyb")) << term.screen_text();
+  term.key(VTERM_KEY_HOME);
+  ASSERT_TRUE(term.wait_text(23, 27, "ABCDEFGHIJKLMNOPQRSTUVWXYZ")) << term.screen_text();
+  for (const char* alt_key : {"\033\033[A", "\033\033OA", "\033\033[5~", "\033\033[13~"}) {
+    term.send_keys(alt_key);
+    term.pass(20ms);
+  }
+  // Still solving, the cursor still on b.
+  term.unichar('o');
+  EXPECT_TRUE(term.wait_text(6, 8, "uryyO")) << term.screen_text();
+  term.send_keys("\033\033");
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 0) << status;
+}
+
 TEST(Input, SplitSequencesAndTheKeypad) {
   PtyTerminal term;
   ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();

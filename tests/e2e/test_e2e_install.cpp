@@ -1,5 +1,7 @@
 // The installed program: make install puts the binary and its manual page in place, the copy
-// passes its self-check from any directory, and make uninstall takes both away.
+// passes its self-check from any directory, and make uninstall takes both away. The build
+// directory may be any generator's, with the folders it was configured with (the package build's
+// puts the program in games).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,17 +18,18 @@ namespace {
 namespace fs = std::filesystem;
 
 int make(const std::string& target, const fs::path& destdir) {
-  std::string command = "make -s -C '" KORVANEX_SOURCE_DIR "' " + target +
-                        " BUILD='" KORVANEX_BUILD_DIR "' PREFIX=/usr DESTDIR='" + destdir.string() +
-                        "' >/dev/null";
+  // A make of its own: not a job of the make that may have started the tests.
+  std::string command = "env -u MAKEFLAGS -u MFLAGS make -s -C '" KORVANEX_SOURCE_DIR "' " +
+                        target + " BUILD='" KORVANEX_BUILD_DIR "' PREFIX=/usr DESTDIR='" +
+                        destdir.string() + "' >/dev/null";
   return std::system(command.c_str());
 }
 
 TEST(Install, InstalledCopyRunsAnywhereAndUninstalls) {
   TempDir root, elsewhere;
   ASSERT_EQ(make("install", root.path()), 0);
-  const fs::path binary = root.path() / "usr/bin/korvanex";
-  const fs::path manual = root.path() / "usr/share/man/man6/korvanex.6";
+  const fs::path binary = root.path() / "usr" / KORVANEX_INSTALL_BINDIR / "korvanex";
+  const fs::path manual = root.path() / "usr" / KORVANEX_INSTALL_MANDIR / "man6/korvanex.6";
   ASSERT_TRUE(fs::exists(binary));
   ASSERT_TRUE(fs::exists(manual));
   {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -188,6 +189,8 @@ TEST(Terminals, DirectColourShowsThePalettesColours) {
   // the screen is checked under konsole-direct's 38;2;R;G;B and xterm-direct's bytes directly.
   for (const char* name : {"konsole-direct", "xterm-direct"}) {
     SCOPED_TRACE(name);
+    if (std::system(("infocmp " + std::string(name) + " >/dev/null 2>&1").c_str()) != 0)
+      GTEST_SKIP() << "no terminal description for " << name << " here (Debian: ncurses-term)";
     PtyTerminal term(Launch{.env = {{"TERM", name}}});
     ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
     if (std::string(name) == "xterm-direct") {
@@ -223,6 +226,30 @@ TEST(Terminals, CursorShapeIsPutBackToTheTerminalsDefault) {
   const std::string& out = term.output();
   EXPECT_GT(out.rfind(reset), out.rfind(underline)) << "the shape left changed";
   EXPECT_EQ(out.find("\033[2 q"), std::string::npos) << "a steady block forced on the user";
+}
+
+// The palette the user set (by a theme's escape sequences) is never reset: terminfo's `oc` is
+// OSC 104 on xterm and OSC R on the Linux console.
+TEST(Terminals, ThePaletteIsNeverReset) {
+  for (const char* type : {"xterm-256color", "linux"}) {
+    SCOPED_TRACE(type);
+    PtyTerminal term(Launch{.env = {{"TERM", type}}});
+    ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
+    EXPECT_EQ(term.bg(5, 7), kBlue) << "in colour";
+    term.key(VTERM_KEY_ESCAPE);
+    ExitStatus status = term.wait_exit();
+    EXPECT_TRUE(status.exited && status.code == 0) << status;
+    EXPECT_EQ(term.output().find("\033]104"), std::string::npos);
+    EXPECT_EQ(term.output().find("\033]R"), std::string::npos);
+  }
+}
+
+// NO_COLOR, set and not empty, asks for the monochrome screen, as /M does.
+TEST(Terminals, NoColorGivesTheMonochromeScreen) {
+  PtyTerminal term(Launch{.env = {{"NO_COLOR", "1"}}});
+  ASSERT_TRUE(wait_for_entry(term)) << term.screen_text();
+  EXPECT_EQ(term.ch(3, 0), U' ') << "the dark-shade background of the colour screen";
+  EXPECT_NE(term.bg(5, 7), kBlue);
 }
 
 // A terminal's answer to the meta key modes query: each mode's DECRQM state (-1: no answer at

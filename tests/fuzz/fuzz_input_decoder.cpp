@@ -2,8 +2,9 @@
 // they are, the decoder waits only for what may still come, settles everything once the escape
 // delay has passed, and never gives more keys than three for each byte.
 //
-// Input: chunks of [length (low 4 bits) and whether the console left bytes unread after them
-// (bit 4), gap in milliseconds (0 to 255), that many bytes].
+// Input: chunks of [length (low 4 bits), whether the console left bytes unread after them (bit 4)
+// and whether they may have come as early as the read before (bit 5), gap in milliseconds (0 to
+// 255), that many bytes].
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,10 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 1; i + 1 < size;) {
     const std::size_t length = data[i] & 0x0F;
     const bool unread = (data[i] & 0x10) != 0;
+    const console::Nanos since =
+        (data[i] & 0x20) != 0 ? now : now + std::chrono::milliseconds(data[i + 1]);
     now += std::chrono::milliseconds(data[i + 1]);
     i += 2;
     const std::size_t take = std::min(length, size - i);
-    decoder.feed(std::string_view(reinterpret_cast<const char*>(data + i), take), now);
+    decoder.feed(std::string_view(reinterpret_cast<const char*>(data + i), take), now, since);
     fed += take;
     i += take;
     decoder.decode(now, events, unread);

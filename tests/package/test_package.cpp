@@ -1,12 +1,15 @@
-// The Debian package that make deb builds with dpkg-buildpackage (make deb-test builds it twice,
-// in two directories): its contents and fields, what lintian, appstreamcli and
-// desktop-file-validate say of it, whether the two builds are identical, and the packaged
-// program, stripped by the package build, run from the package and installed.
+// The Debian packages that make deb builds with dpkg-buildpackage, source and binary, and the
+// binary ones that make deb-test builds again from the source package in another directory:
+// the orig tarball, the package's contents and fields, what lintian, appstreamcli and
+// desktop-file-validate say of them, whether the two builds are identical, and the packaged
+// program, stripped by the package build, run from the package, under autopkgtest and installed.
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,8 +29,16 @@ namespace fs = std::filesystem;
 const fs::path kDebDir = KORVANEX_BUILD_DIR "/deb";
 const fs::path kAgainDir = KORVANEX_BUILD_DIR "/deb-again";
 
-// Only the lintian tags that cannot go yet, each explained in the README.
-const std::set<std::string> kExpectedLintianTags = {"initial-upload-closes-no-bugs"};
+// Only the lintian tags that cannot go yet, each explained in the README: the source package's
+// (the project has no public address yet for a homepage, a repository, a bug tracker and a watch
+// file; the fuzz corpora's quote files are records without line ends) and the binary package's.
+const std::set<std::string> kSourceTags = {
+    "debian-watch-file-is-missing", "upstream-metadata-missing-bug-tracking",
+    "upstream-metadata-missing-repository", "no-homepage-field",
+    "very-long-line-length-in-source-file"};
+const std::set<std::string> kBinaryTags = {"initial-upload-closes-no-bugs"};
+// Given where lintian knows an older policy than the package follows (as bookworm's does).
+const std::string kOlderLintianTag = "newer-standards-version";
 
 struct Command {
   int status;
@@ -67,6 +78,100 @@ fs::path only_file(const fs::path& dir, const std::string& prefix, const std::st
 std::string changelog_field(const std::string& name) {
   return first_line(
       run("dpkg-parsechangelog -l '" KORVANEX_SOURCE_DIR "/debian/changelog' -S " + name).out);
+}
+
+// The date of this version's entry in the upstream CHANGELOG ("1.0.0 (2026-12-24)").
+std::string upstream_release_date() {
+  std::istringstream lines(read_text(KORVANEX_SOURCE_DIR "/CHANGELOG"));
+  const std::string head = KORVANEX_VERSION " (";
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with(head) && line.ends_with(")"))
+      return line.substr(head.size(), line.size() - head.size() - 1);
+  return "";
+}
+
+const std::string kUpstreamDir = "korvanex-" KORVANEX_VERSION;
+
+fs::path orig_tarball() { return only_file(kDebDir, "korvanex_", ".orig.tar.gz"); }
+
+// Offset of the middle of the largest loadable segment that holds code.
+std::size_t middle_of_code(const std::string& file) {
+  Elf64_Ehdr header;
+  std::memcpy(&header, file.data(), sizeof header);
+  std::size_t best = 0, best_size = 0;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment;
+    std::memcpy(&segment, file.data() + header.e_phoff + i * header.e_phentsize, sizeof segment);
+    if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) && segment.p_filesz > best_size) {
+      best = segment.p_offset + segment.p_filesz / 2;
+      best_size = segment.p_filesz;
+    }
+  }
+  EXPECT_GT(best_size, 0u) << "no loadable code";
+  return best;
+}
+
+// The orig tarball: the upstream tree as git knows it, debian/ left out, every entry root's with
+// the changelog's date, and the same bytes when made again.
+TEST(SourcePackage, OrigTarballIsTheUpstreamTreeMadeReproducibly) {
+  const fs::path orig = orig_tarball();
+  ASSERT_FALSE(orig.empty()) << "make deb builds it";
+  EXPECT_EQ(orig.filename(), "korvanex_" KORVANEX_VERSION ".orig.tar.gz");
+
+  const std::string when =
+      first_line(run("date -u -d @" + changelog_field("Timestamp") + " '+%Y-%m-%d %H:%M'").out);
+  Command listing = run("tar -tvzf '" + orig.string() + "'");
+  ASSERT_EQ(listing.status, 0) << listing.out;
+  std::set<std::string> files;
+  std::istringstream lines(listing.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string mode, owner, size, date, time, path;
+    words >> mode >> owner >> size >> date >> time >> path;
+    EXPECT_EQ(owner, "root/root") << line;
+    EXPECT_EQ(date + " " + time, when) << line;
+    ASSERT_TRUE(path.starts_with(kUpstreamDir + "/")) << line;
+    if (!path.ends_with("/")) files.insert(path.substr(kUpstreamDir.size() + 1));
+  }
+  std::set<std::string> known;
+  std::istringstream tracked(run("git -C '" KORVANEX_SOURCE_DIR "' ls-files").out);
+  for (std::string path; std::getline(tracked, path);)
+    if (!path.starts_with("debian/") && fs::exists(KORVANEX_SOURCE_DIR "/" + path))
+      known.insert(path);
+  EXPECT_EQ(files, known);
+
+  TempDir again;
+  Command made =
+      run("'" KORVANEX_SOURCE_DIR "/scripts/package-deb' --orig '" + again.path().string() + "'");
+  ASSERT_EQ(made.status, 0) << made.out;
+  EXPECT_TRUE(read_text(orig) == read_text(again.path() / orig.filename()))
+      << "made again, it differs (or the tracked files changed since make deb)";
+
+  const std::string dsc = "\n" + read_text(only_file(kDebDir, "korvanex_", ".dsc"));
+  EXPECT_NE(dsc.find("\nFormat: 3.0 (quilt)\n"), std::string::npos) << dsc;
+  EXPECT_NE(dsc.find(" korvanex_" KORVANEX_VERSION ".orig.tar.gz\n"), std::string::npos) << dsc;
+  EXPECT_NE(dsc.find(" korvanex_" + changelog_field("Version") + ".debian.tar.xz\n"),
+            std::string::npos)
+      << dsc;
+}
+
+// The upstream tree alone configures and builds, its manual page dated from CHANGELOG.
+TEST(SourcePackage, UpstreamTreeBuildsWithoutDebian) {
+  const fs::path orig = orig_tarball();
+  ASSERT_FALSE(orig.empty()) << "make deb builds it";
+  TempDir dir;
+  const std::string tree = (dir.path() / kUpstreamDir).string();
+  Command build = run("tar -xzf '" + orig.string() + "' -C '" + dir.path().string() +
+                      "' && cmake -S '" + tree + "' -B '" + tree + "/out' -DKORVANEX_TESTS=OFF" +
+                      " && cmake --build '" + tree + "/out' -j8 --target korvanex");
+  ASSERT_EQ(build.status, 0) << build.out;
+  EXPECT_FALSE(fs::exists(tree + "/debian"));
+  const std::string date = upstream_release_date();
+  ASSERT_FALSE(date.empty()) << "CHANGELOG has no entry for " KORVANEX_VERSION;
+  EXPECT_EQ(first_line(read_text(tree + "/out/korvanex.6")),
+            ".TH KORVANEX 6 " + date + " \"korvanex " KORVANEX_VERSION "\" \"Games Manual\"");
+  PlainRun version = run_plain({"--version"}, false, tree + "/out/korvanex");
+  EXPECT_TRUE(version.out.starts_with("korvanex " KORVANEX_VERSION "\n")) << version.out;
 }
 
 class Package : public ::testing::Test {
@@ -118,30 +223,65 @@ TEST_F(Package, ContentsAndFields) {
   EXPECT_TRUE(field("Version").starts_with(KORVANEX_VERSION "-")) << field("Version");
   EXPECT_EQ(field("Section"), "games");
   EXPECT_TRUE(field("Maintainer").starts_with("KORVANEX maintainers <")) << field("Maintainer");
+  // The system's C++ run-time, not a static copy.
   const std::string depends = field("Depends");
-  for (const char* library : {"libc6", "libncursesw6", "libtinfo6"})
+  for (const char* library : {"libc6", "libncursesw6", "libtinfo6", "libstdc++6", "libgcc-s1"})
     EXPECT_NE(depends.find(library), std::string::npos) << depends;
+  EXPECT_EQ(field("Recommends"), "fortunes-min");
+  EXPECT_EQ(field("Suggests"), "wamerican | wordlist");
   const std::string description = run("dpkg-deb -f '" + deb_.string() + "' Description").out;
   EXPECT_NE(description.find("80 columns by 23 lines"), std::string::npos) << description;
 }
 
-// Pedantic lintian over the whole upload: no tag but the listed ones, and each of those
-// explained in the README.
+// Pedantic lintian over the whole upload, the source-only upload and the source package: no tag
+// but the listed ones, and each of those explained in the README.
 TEST_F(Package, LintianPedanticShowsOnlyTheListedTags) {
-  const fs::path changes = only_file(kDebDir, "korvanex_", ".changes");
-  Command lintian = run("lintian --pedantic --display-info --display-experimental --no-override '" +
-                        changes.string() + "'");
-  std::set<std::string> tags;
-  std::istringstream lines(lintian.out);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string level, package, tag;
-    words >> level >> package >> tag;
-    if (level.size() == 2 && level[1] == ':' && level != "N:") tags.insert(tag);
-  }
-  EXPECT_EQ(tags, kExpectedLintianTags) << lintian.out;
+  const std::string standards = first_line(
+      run("sed -n 's/^Standards-Version: //p' '" KORVANEX_SOURCE_DIR "/debian/control'").out);
   const std::string readme = read_text(KORVANEX_SOURCE_DIR "/README.md");
-  for (const std::string& tag : kExpectedLintianTags)
+  std::set<std::string> upload = kSourceTags;
+  upload.insert(kBinaryTags.begin(), kBinaryTags.end());
+  const struct {
+    fs::path file;
+    std::set<std::string> tags;
+  } cases[] = {
+      {only_file(kDebDir, "korvanex_", "_amd64.changes"), upload},
+      {only_file(kDebDir, "korvanex_", "_source.changes"), kSourceTags},
+      {only_file(kDebDir, "korvanex_", ".dsc"), kSourceTags},
+  };
+  for (const auto& [file, expected] : cases) {
+    SCOPED_TRACE(file.filename().string());
+    ASSERT_FALSE(file.empty());
+    Command lintian =
+        run("lintian --pedantic --display-info --display-experimental --no-override '" +
+            file.string() + "'");
+    std::set<std::string> tags;
+    std::istringstream lines(lintian.out);
+    for (std::string line; std::getline(lines, line);) {
+      // "W: korvanex source: tag details"
+      const std::size_t colon = line.find(": ", 3);
+      if (line.size() < 3 || line[1] != ':' || line[0] == 'N' || colon == std::string::npos)
+        continue;
+      std::istringstream words(line.substr(colon + 2));
+      std::string tag, details;
+      words >> tag;
+      std::getline(words, details);
+      // Lintian's newest policy, where it is older than ours, is no fault of the package.
+      const std::string current = " (current is ";
+      if (tag == kOlderLintianTag && details.starts_with(" " + standards + current)) {
+        const std::string known = details.substr(standards.size() + 1 + current.size());
+        if (run("dpkg --compare-versions '" + known.substr(0, known.find(')')) + "' lt '" +
+                standards + "'")
+                .status == 0) {
+          EXPECT_NE(readme.find("`" + tag + "`"), std::string::npos) << tag << " is not explained";
+          continue;
+        }
+      }
+      tags.insert(tag);
+    }
+    EXPECT_EQ(tags, expected) << lintian.out;
+  }
+  for (const std::string& tag : upload)
     EXPECT_NE(readme.find("`" + tag + "`"), std::string::npos) << tag << " is not explained";
 }
 
@@ -185,7 +325,8 @@ TEST_F(Package, DesktopEntryIconsAndMetainfoValidate) {
   }
 }
 
-TEST_F(Package, TwoBuildsInDifferentDirectoriesAreIdentical) {
+// The binary packages built again from the .dsc, unpacked elsewhere, are the same bytes.
+TEST_F(Package, RebuildFromTheSourcePackageIsIdentical) {
   for (const char* prefix : {"korvanex_", "korvanex-dbgsym_"}) {
     SCOPED_TRACE(prefix);
     const fs::path first = only_file(kDebDir, prefix, ".deb");
@@ -195,24 +336,45 @@ TEST_F(Package, TwoBuildsInDifferentDirectoriesAreIdentical) {
     EXPECT_TRUE(read_text(first) == read_text(second))
         << "diffoscope '" << first.string() << "' '" << second.string() << "' tells how";
   }
+  EXPECT_TRUE(fs::is_regular_file(kAgainDir / kUpstreamDir / "debian/control"))
+      << "unpacked by dpkg-source -x";
 }
 
-// The program as the package build stripped it passes its self-check; the version, the manual
-// page's date and the changelog agree.
+// The program as the package build stripped it, linked to the system's libstdc++, passes its
+// self-check, and a changed byte of its code fails it; the version, the manual page's date and
+// the changelogs agree.
 TEST_F(Package, PackagedProgramRunsAndTellsItsVersion) {
   TempDir root, elsewhere;
   unpack(root);
   const fs::path binary = root.path() / "usr/games/korvanex";
   EXPECT_EQ(run("readelf -S '" + binary.string() + "'").out.find(".symtab"), std::string::npos)
       << "not stripped";
+  const std::string dynamic = run("readelf -d '" + binary.string() + "'").out;
+  EXPECT_NE(dynamic.find("[libstdc++.so.6]"), std::string::npos) << dynamic;
   PlainRun version = run_plain({"--version"}, false, binary.string());
   EXPECT_TRUE(version.out.starts_with("korvanex " KORVANEX_VERSION "\n")) << version.out;
 
   const std::string share = root.path().string() + "/usr/share";
-  const std::string date =
-      first_line(run("date -u -d '" + changelog_field("Date") + "' +%Y-%m-%d").out);
+  const std::string date = upstream_release_date();
+  ASSERT_FALSE(date.empty()) << "CHANGELOG has no entry for " KORVANEX_VERSION;
   EXPECT_EQ(first_line(run("zcat '" + share + "/man/man6/korvanex.6.gz'").out),
             ".TH KORVANEX 6 " + date + " \"korvanex " KORVANEX_VERSION "\" \"Games Manual\"");
+  EXPECT_NE(run("zcat '" + share + "/doc/korvanex/changelog.gz'")
+                .out.find(KORVANEX_VERSION " (" + date + ")"),
+            std::string::npos)
+      << "the upstream changelog is installed";
+
+  std::string altered = read_text(binary);
+  altered[middle_of_code(altered)] ^= 0x20;
+  const fs::path copy = elsewhere.path() / "korvanex";
+  std::ofstream(copy, std::ios::binary)
+      .write(altered.data(), static_cast<std::streamsize>(altered.size()));
+  fs::permissions(copy, fs::perms::owner_all);
+  {
+    PtyTerminal term(Launch{.binary = copy.string(), .cwd = elsewhere.path()});
+    ExitStatus status = term.wait_exit();
+    EXPECT_TRUE(status.exited && status.code == 2) << status << "\n" << term.output();
+  }
 
   PtyTerminal term(Launch{.binary = binary.string(), .cwd = elsewhere.path()});
   ASSERT_TRUE(wait_for_entry(term)) << "the self-check must pass\n" << term.screen_text();
@@ -221,9 +383,33 @@ TEST_F(Package, PackagedProgramRunsAndTellsItsVersion) {
   EXPECT_TRUE(status.exited && status.code == 0) << status;
 }
 
+const std::string kSudo = ::geteuid() == 0 ? "" : "sudo ";
+const std::string kApt = kSudo + "env DEBIAN_FRONTEND=noninteractive apt-get -y -q ";
+
+// debian/tests under autopkgtest's null runner, which installs the packages on this system: both
+// tests pass, and the package is purged again.
+TEST_F(Package, AutopkgtestPasses) {
+  if (run("command -v autopkgtest").status != 0) GTEST_SKIP() << "autopkgtest is not installed";
+  TempDir dir;
+  const fs::path changes = only_file(kDebDir, "korvanex_", "_amd64.changes");
+  Command test = run(kSudo + "autopkgtest --output-dir='" + (dir.path() / "out").string() + "' '" +
+                     changes.string() + "' -- null");
+  Command purge = run(kApt + "purge korvanex");
+  EXPECT_EQ(test.status, 0) << test.out;
+  // The summary: a line of the test's name and its result for each.
+  std::set<std::string> passed;
+  std::istringstream lines(test.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string name, result;
+    if (words >> name >> result && result == "PASS") passed.insert(name);
+  }
+  EXPECT_EQ(passed, (std::set<std::string>{"smoke", "version"})) << test.out;
+  EXPECT_EQ(purge.status, 0) << purge.out;
+}
+
 TEST_F(Package, InstallsRunsAndPurgesLeavingNothing) {
-  const std::string sudo = ::geteuid() == 0 ? "" : "sudo ";
-  const std::string apt = sudo + "env DEBIAN_FRONTEND=noninteractive apt-get -y -q ";
+  const std::string& apt = kApt;
   Command install = run(apt + "install --no-install-recommends '" + deb_.string() + "'");
   ASSERT_EQ(install.status, 0) << install.out;
   Command listed = run("dpkg-query -L korvanex");

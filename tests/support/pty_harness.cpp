@@ -129,7 +129,8 @@ Session::Session(const Spawn& spawn) : rewrite_answer_(spawn.answer) {
                                                           {"LANG", "C.UTF-8"},
                                                           {"LC_ALL", "C.UTF-8"},
                                                           {"LINES", ""},
-                                                          {"COLUMNS", ""}};
+                                                          {"COLUMNS", ""},
+                                                          {"NO_COLOR", ""}};
   env.insert(env.end(), spawn.env.begin(), spawn.env.end());
 
   winsize ws{};

@@ -26,7 +26,7 @@ struct Spawn {
   std::vector<std::string> args{};
   std::filesystem::path cwd{};  // empty: the current directory
   // Set (or, with an empty value, unset) over the defaults TERM=xterm-256color,
-  // LANG=LC_ALL=C.UTF-8, no LINES or COLUMNS.
+  // LANG=LC_ALL=C.UTF-8, no LINES, COLUMNS or NO_COLOR.
   std::vector<std::pair<std::string, std::string>> env{};
   int rows = 25;
   int cols = 80;

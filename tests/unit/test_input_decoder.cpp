@@ -20,11 +20,17 @@ using console::TermInput;
 using console::TermKey;
 using std::chrono::milliseconds;
 
-// Bytes read at a moment, in milliseconds from the start.
+// Bytes read at a moment, in milliseconds from the start, that may have come as early as
+// `since` (-1: when read).
 struct Read {
   int ms;
   std::string bytes;
+  int since = -1;
 };
+
+void feed(InputDecoder& decoder, const Read& r) {
+  decoder.feed(r.bytes, milliseconds(r.ms), milliseconds(r.since < 0 ? r.ms : r.since));
+}
 
 enum class Term { kXterm, kVt100, kCons25 };
 
@@ -104,7 +110,7 @@ std::deque<InputEvent> decode_as_read(const std::vector<Read>& reads, int end_ms
   InputDecoder decoder(table(term));
   std::deque<InputEvent> out;
   for (const Read& r : reads) {
-    decoder.feed(r.bytes, milliseconds(r.ms));
+    feed(decoder, r);
     decoder.decode(milliseconds(r.ms), out);
   }
   decoder.decode(milliseconds(end_ms), out);
@@ -115,7 +121,7 @@ std::deque<InputEvent> decode_as_read(const std::vector<Read>& reads, int end_ms
 std::deque<InputEvent> decode_late(const std::vector<Read>& reads, int end_ms, Term term) {
   InputDecoder decoder(table(term));
   std::deque<InputEvent> out;
-  for (const Read& r : reads) decoder.feed(r.bytes, milliseconds(r.ms));
+  for (const Read& r : reads) feed(decoder, r);
   decoder.decode(milliseconds(end_ms), out);
   return out;
 }
@@ -172,15 +178,35 @@ TEST(InputDecoder, BytesByArrivalTime) {
        {{0, "\033[1"}, {150, ";x"}},
        {key(0x273B), key(kX)}},
       {"Esc [ alone is Alt+[", {{0, "\033["}}, {key(0x1A00)}},
+      {"the rest of a sequence read late, after a busy stretch, but there before it",
+       {{0, "a\033"}, {300, "[Ab", 0}},
+       {key(kA), key(bios::kUp), key(kB)}},
       // Esc pressed twice, joined by a multiplexer that held the first.
       {"Esc Esc is two Escs", {{0, "\033\033"}}, {key(bios::kEsc), key(bios::kEsc)}},
-      {"Esc Esc then a sequence is Esc and that key",
-       {{0, "\033\033[D"}},
-       {key(bios::kEsc), key(bios::kLeft)}},
-      {"Esc Esc, the sequence in the next read",
-       {{0, "\033\033"}, {40, "OA"}},
-       {key(bios::kEsc), key(bios::kUp)}},
       {"Esc Esc Esc", {{0, "\033\033\033"}}, {key(bios::kEsc), key(bios::kEsc), key(bios::kEsc)}},
+      {"Esc Esc, then a key after the delay",
+       {{0, "\033\033"}, {150, "\033[A"}},
+       {key(bios::kEsc), key(bios::kEsc), key(bios::kUp)}},
+      // Alt with a key as rxvt sends it, Esc before the key's own sequence, is the key with Alt
+      // as xterm sends it.
+      {"Esc before a CSI, SS3 or function key sequence is Alt with that key",
+       {{0,
+         "\033\033[A\033[1;3A\033\033OA\033\033[5~\033[5;3~\033\033[13~\033\033[[C\033\033Ox\033"
+         "\033[1;5D"}},
+       {key(0x9800), key(0x9800), key(0x9800), key(0x9900), key(0x9900), key(0x6A00), key(0x6A00),
+        key(0x7F00), key(0x9B00)}},
+      {"Esc Esc, the sequence in the next read within the delay",
+       {{0, "\033\033"}, {40, "OA"}},
+       {key(0x9800)}},
+      {"Esc before a sequence no table knows: Alt with a key the PC lacks",
+       {{0, "\033\033[29~a"}},
+       {key(kA)}},
+      {"Esc before a sequence broken off by a gap, a paste or a mouse report is an Esc",
+       {{0, "\033\033[1"},
+        {150, "x\033\033[200~b\033[201~\033\033[<0;1;1M"},
+        {300, "\033\033[" + std::string(100, '1') + "A"}},
+       {key(bios::kEsc), key(kX), key(bios::kEsc), kPasteStart, key(kB), kPasteEnd, key(bios::kEsc),
+        mouse(Action::kPress, Button::kLeft, 0, 0), key(bios::kEsc)}},
       {"Esc Esc and a letter: Esc, then Alt with the letter",
        {{0, "\033\033x"}},
        {key(bios::kEsc), key(kAltX)}},
@@ -305,8 +331,7 @@ TEST(InputDecoder, BytesByArrivalTime) {
   }
 }
 
-// A lone Esc waits for the delay, no longer, and is then delivered without another key; of two
-// Escs the first acts at once.
+// A lone Esc waits for the delay, no longer, and is then delivered without another key.
 TEST(InputDecoder, LoneEscIsDecidedWhenTheDelayPasses) {
   InputDecoder decoder(table(Term::kXterm));
   std::deque<InputEvent> out;
@@ -321,10 +346,13 @@ TEST(InputDecoder, LoneEscIsDecidedWhenTheDelayPasses) {
   EXPECT_EQ(describe(out), describe(std::vector{key(kA), key(bios::kEsc)}));
   EXPECT_FALSE(decoder.deadline().has_value());
 
+  // Of two Escs the first waits too: a key's sequence may still follow.
   out.clear();
   decoder.feed("\033\033", milliseconds(200));
-  decoder.decode(milliseconds(200), out);
-  EXPECT_EQ(describe(out), describe(std::vector{key(bios::kEsc)})) << "the first Esc waits";
+  decoder.decode(milliseconds(299), out);
+  EXPECT_TRUE(out.empty());
+  decoder.decode(milliseconds(300), out);
+  EXPECT_EQ(describe(out), describe(std::vector{key(bios::kEsc), key(bios::kEsc)}));
 }
 
 // The console stops reading while the key queue is full. The bytes it reads afterwards were

@@ -687,6 +687,43 @@ TEST_P(SaveDiskTest, FailedWriteIsErrorFiveAndReplacesNothing) {
   }
 }
 
+// A console that keeps files in a store of its own (the page's IndexedDB) is asked before a file
+// is put in place: a refusal there is the write error with nothing changed, and a new name it
+// already holds (another tab's save) sends the save on to the next number.
+TEST_P(SaveDiskTest, TheConsolesStoreRefusingIsErrorFiveAndTakenNamesAreSkipped) {
+  set_line(0, "ab");
+  start_quote(true);
+  auto before = disk();
+  std::vector<std::string> asked;
+  console.store = [&](const std::string&, const std::string& path, bool replace) {
+    asked.push_back(fs::path(path).filename().string() + (replace ? " replaced" : " new"));
+    return pc::FileStore::kFailed;
+  };
+  console.push_text("lost");
+  console.push({bios::kEnter, bios::kEnter});
+  ASSERT_EQ(save_quote(), 5);
+  EXPECT_EQ(asked, std::vector<std::string>{"KORVANEX.005 replaced"});
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].line, error_line("Could not write quote file!"));
+  EXPECT_TRUE(confirmations.empty());
+  EXPECT_EQ(disk(), before);
+
+  errors.clear();
+  start_quote(false);
+  asked.clear();
+  console.store = [&](const std::string&, const std::string& path, bool replace) {
+    const std::string name = fs::path(path).filename().string();
+    asked.push_back(name + (replace ? " replaced" : " new"));
+    return name == "KORVANEX.001" ? pc::FileStore::kNameTaken : pc::FileStore::kStored;
+  };
+  ASSERT_EQ(save("kept"), 0);
+  EXPECT_EQ(asked, (std::vector<std::string>{"KORVANEX.001 new", "KORVANEX.002 new"}));
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(confirmations, std::vector<std::string>{confirmation("KORVANEX.002")});
+  before["KORVANEX.002"] = quote_file("kept", {"ab"});
+  EXPECT_EQ(disk(), before);
+}
+
 TEST_F(SaveTest, ErrorWindowForEachCode) {
   const char* messages[] = {nullptr,
                             "Too many quotes in directory!",

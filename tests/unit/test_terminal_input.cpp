@@ -247,6 +247,31 @@ TEST(TerminalInput, ArrowCutByAFullQueueStaysAnArrow) {
   EXPECT_EQ(child.wait(), 0);
 }
 
+// The program is busy for longer than the escape delay after the Esc of an arrow was read; the
+// rest of the arrow came meanwhile and waits unread. It is read before the Esc is given up.
+TEST(TerminalInput, ArrowWhoseRestWaitsWhileTheProgramIsBusyStaysAnArrow) {
+  ConsoleChild child({25, 80, 0, 0}, false,
+                     [](console::TerminalConsole& console, int up, int down) {
+                       pc::KeyQueue keys;
+                       say(up, "ready");
+                       console.wait_keys(keys, std::nullopt);
+                       say(up, describe(keys.front()));
+                       keys.clear();
+                       wait_word(down);  // the rest has been typed
+                       std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                       console.wait_keys(keys, std::nullopt);
+                       say(up, describe(keys.front()));
+                       return 0;
+                     });
+  ASSERT_EQ(child.line(), "ready");
+  ASSERT_TRUE(child.type("a\033"));
+  ASSERT_EQ(child.line(), describe(pc::Input(0x1E61)));
+  ASSERT_TRUE(child.type("[A"));
+  child.tell("t");
+  EXPECT_EQ(child.line(), describe(pc::Input(bios::kUp)));
+  EXPECT_EQ(child.wait(), 0);
+}
+
 // With SIGHUP ignored the console finds the hang-up itself, and the keys still queued are not
 // handed on: whether or not the queue was full enough to leave the terminal unread.
 TEST(TerminalInput, HangUpWithSighupIgnoredHandsOnNoQueuedKey) {

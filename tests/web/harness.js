@@ -6,11 +6,12 @@ const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { chromium } = require('playwright-core');
+const { chromium, _bidiFirefox } = require('playwright-core');
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm',
+  '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json',
 };
 
 // Serves the folder `root` on 127.0.0.1 at a free port; resolves to { url, close }.
@@ -34,11 +35,20 @@ function serve(root) {
   });
 }
 
-// The system's Chromium; the sandbox is off only where it cannot run (as root).
+// The browser the tests run in: the system's Chromium, or with KORVANEX_BROWSER=firefox Debian's
+// Firefox ESR, which playwright-core drives through WebDriver BiDi.
+const browserName = process.env.KORVANEX_BROWSER || 'chromium';
+const inFirefox = browserName === 'firefox';
+const systemPath = (name) => execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+
+// A test's options where it needs what playwright-core offers only in Chromium: skipped in Firefox.
+const needsChromium = (what) => ({ skip: inFirefox ? `playwright-core drives Firefox without ${what}` : false });
+
+// Chromium's sandbox is off only where it cannot run (as root).
 function launch() {
-  const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  if (inFirefox) return _bidiFirefox.launch({ executablePath: systemPath('firefox-esr') });
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-  return chromium.launch({ executablePath, args });
+  return chromium.launch({ executablePath: systemPath('chromium'), args });
 }
 
 function site() {
@@ -48,10 +58,13 @@ function site() {
   return path.resolve(root);
 }
 
+// The page shows its screen's cells to a test that asks for them before it loads.
+const askForHooks = (context) => context.addInitScript(() => { window.korvanexTest = window.korvanexTest || {}; });
+
 // The page's screen: its text, one line per row, and the attribute byte of a cell.
-const screenText = (page) => page.evaluate(() => window.korvanexPage.screenText());
+const screenText = (page) => page.evaluate(() => (window.korvanexTest.screen ? window.korvanexTest.screen.text() : ''));
 const attrAt = (page, row, col) =>
-  page.evaluate(([r, c]) => window.korvanexPage.cells()[(r * 80 + c) * 2 + 1], [row, col]);
+  page.evaluate(([r, c]) => window.korvanexTest.screen.cells[(r * 80 + c) * 2 + 1], [row, col]);
 const textAt = async (page, row, col, length) =>
   (await screenText(page)).split('\n')[row].padEnd(80).slice(col, col + length);
 
@@ -69,15 +82,22 @@ async function waitForScreen(page, predicate, what, timeout = 5000) {
 const waitForText = (page, needle, timeout) =>
   waitForScreen(page, (t) => t.includes(needle), JSON.stringify(needle), timeout);
 
+// Until the page's program has shown its first screen.
+const started = (page) => page.waitForFunction(() => window.korvanexTest && window.korvanexTest.presents > 0 && window.korvanexTest.screen);
+
 // A page of the site at `query`, its program running.
 async function open(context, base, query = '') {
+  if (!context.askedForHooks) {
+    await askForHooks(context);
+    context.askedForHooks = true;
+  }
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.errors = errors;
   await page.goto(base + query);
-  await page.waitForFunction(() => window.korvanexPage && window.korvanexPage.page.presents > 0);
+  await started(page);
   return page;
 }
 
-module.exports = { serve, launch, site, open, screenText, attrAt, textAt, waitForScreen, waitForText };
+module.exports = { inFirefox, needsChromium, serve, launch, site, open, started, askForHooks, screenText, attrAt, textAt, waitForScreen, waitForText };

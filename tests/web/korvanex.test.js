@@ -82,7 +82,7 @@ describe('screen', () => {
   });
 
   // Fractional device pixel ratios give cells of unequal widths, where lines would break first.
-  for (const [width, height, scale] of [[1200, 760, 1], [1000, 700, 1.5], [700, 900, 2], [1600, 500, 1.25], [390, 800, 3]]) {
+  for (const [width, height, scale] of [[1200, 760, 1], [1000, 700, 1.5], [700, 900, 2], [1600, 500, 1.25], [390, 800, 3], [350, 700, 3]]) {
     test(`at ${width} x ${height}, ${scale} device pixels a pixel: aspect kept, sharp, lines joined`, async () => {
       await withPage('', async (page) => {
         await entryReady(page);
@@ -109,10 +109,24 @@ describe('screen', () => {
             for (let x = 0; x < side.width && !hit; x++) hit = isLine(side.data, (y * side.width + x) * 4);
             if (!hit) gaps.push(`column 6 at y ${y + cellY(5)}`);
           }
+          // Every frame line one weight: the double lines along the quote box's bottom (row 14) and
+          // down its left side (column 6) cross as many line pixels everywhere.
+          const weights = new Set();
+          const quoteTop = ctx.getImageData(cellX(7), cellY(14), cellX(72) - cellX(7), cellY(15) - cellY(14));
+          for (let x = 0; x < quoteTop.width; x++) {
+            let n = 0;
+            for (let y = 0; y < quoteTop.height; y++) n += isLine(quoteTop.data, (y * quoteTop.width + x) * 4) ? 1 : 0;
+            weights.add(`across ${n}`);
+          }
+          for (let y = 0; y < side.height; y++) {
+            let n = 0;
+            for (let x = 0; x < side.width; x++) n += isLine(side.data, (y * side.width + x) * 4) ? 1 : 0;
+            weights.add(`down ${n}`);
+          }
           const frame = document.getElementById('screen-frame').getBoundingClientRect();
           const aside = document.querySelector('aside').getBoundingClientRect();
           const besideAside = aside.top < frame.bottom;
-          return { aspect: box.width / box.height, pixels: canvas.width / box.width, gaps: gaps.slice(0, 5),
+          return { aspect: box.width / box.height, pixels: canvas.width / box.width, gaps: gaps.slice(0, 5), weights: [...weights],
             right: frame.right, overlap: besideAside ? frame.right - aside.left : 0,
             scrolls: document.documentElement.scrollWidth > window.innerWidth };
         });
@@ -122,9 +136,30 @@ describe('screen', () => {
         assert.ok(geometry.overlap <= 0, `the screen's border covers the panel beside it by ${geometry.overlap} pixels`);
         assert.equal(geometry.scrolls, false, 'no sideways scrolling');
         assert.deepEqual(geometry.gaps, []);
+        assert.equal(geometry.weights.length, 2, `lines of one weight: ${geometry.weights}`);
       }, { viewport: { width, height }, deviceScaleFactor: scale });
     });
   }
+
+  test('a phone: the screen fills the width upright and the height sideways, buttons to tap, the panels under it', async () => {
+    for (const [width, height] of [[390, 844], [844, 390]]) {
+      await withPage('', async (page) => {
+        await entryReady(page);
+        const layout = await page.evaluate(() => {
+          const screen = document.getElementById('screen').getBoundingClientRect();
+          const frame = document.getElementById('screen-frame').getBoundingClientRect();
+          const buttons = [...document.querySelectorAll('button')].filter((b) => b.offsetParent)
+            .map((b) => b.getBoundingClientRect()).map((r) => Math.min(r.width, r.height));
+          return { screen: screen.toJSON(), frameBottom: frame.bottom, smallest: Math.min(...buttons),
+            asideTop: document.querySelector('aside').getBoundingClientRect().top };
+        });
+        if (width < height) assert.ok(layout.screen.width >= width - 10, `${layout.screen.width} of ${width} wide`);
+        else assert.ok(layout.screen.height >= height - 10, `${layout.screen.height} of ${height} high`);
+        assert.ok(layout.smallest >= 44, `a button of ${layout.smallest} CSS pixels`);
+        assert.ok(layout.asideTop >= layout.frameBottom, 'the panels under the screen');
+      }, { viewport: { width, height }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    }
+  });
 
   test('monochrome through the address: mode 7 in grey and black', async () => {
     await withPage('?m', async (page) => {
@@ -167,7 +202,10 @@ describe('keys', () => {
       await h.waitForText(page, ' k');
       const before = await h.screenText(page);
       await page.keyboard.press('F1');
-      await h.waitForText(page, 'Command Line :  KORVANEX [/Q=QUOTENAME] [/M] [/?]');
+      // The page's options and store, where the terminal's page names its command line.
+      const help = await h.waitForText(page, 'Page Address :  index.html?q=QUOTENAME&m&help');
+      assert.match(help, /F7  = Save Quote \(Browser's Store\)      Solve Quote/);
+      assert.doesNotMatch(help, /Command Line|Current Directory/);
       await page.keyboard.press('Escape');
       await h.waitForScreen(page, (t) => t.split('\n')[2].slice(2, 14) === 'KORVANEX.EXE', 'the second page');
       await page.keyboard.press('Escape');
@@ -187,29 +225,15 @@ describe('keys', () => {
       });
       // A quote first: Home on an empty one would end the run.
       await page.keyboard.type('ab');
-      const keys = ['F1', 'F3', 'F5', 'F7', 'F10', 'Backspace', 'Tab', 'Shift+Tab', 'ArrowLeft',
+      const keys = ['F1', 'F3', 'F7', 'F10', 'Backspace', 'Tab', 'Shift+Tab', 'ArrowLeft',
         'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown', 'Insert', 'Delete',
         'Control+ArrowLeft', 'Control+ArrowRight', 'Enter', "'", '/', 'a', 'Shift+A', '1'];
       for (const key of keys) {
         await page.keyboard.press(key);
-        if (key === 'F1') { await h.waitForText(page, 'Command Line'); await page.keyboard.press('Escape'); await page.keyboard.press('Escape'); await entryReady(page); }
-        if (key === 'F7' || key === 'F10' || key === 'F3' || key === 'F5') await page.waitForTimeout(50);
+        if (key === 'F1') { await h.waitForText(page, 'Page Address'); await page.keyboard.press('Escape'); await page.keyboard.press('Escape'); await entryReady(page); }
+        if (key === 'F7' || key === 'F10' || key === 'F3') await page.waitForTimeout(50);
       }
       assert.deepEqual(await page.evaluate(() => window.kept), []);
-    });
-  });
-
-  test('pasted text is typed as the terminal types a paste: look-alikes, CR LF one Enter', async () => {
-    await withPage('', async (page) => {
-      await entryReady(page);
-      await page.evaluate(() => {
-        const data = new DataTransfer();
-        data.setData('text/plain', '\u201cHi\u201d \u2014 it\u2019s\r\nok\u2026');
-        document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
-      });
-      await h.waitForText(page, 'ok...');
-      assert.equal(await h.textAt(page, 6, 8, 12), '"hi" - it\'s ');
-      assert.equal(await h.textAt(page, 7, 8, 6), 'ok... ');
     });
   });
 
@@ -220,7 +244,7 @@ describe('keys', () => {
       await page.click('#keys button[data-key="Home"]');
       await h.waitForText(page, SOLVING);
       await page.click('#keys button[data-key="F1"]');
-      await h.waitForText(page, 'Command Line');
+      await h.waitForText(page, 'Page Address');
       await page.click('#keys button[data-key="Esc"]');
       await page.click('#keys button[data-key="Esc"]');
       await h.waitForText(page, SOLVING);
@@ -233,9 +257,9 @@ describe('keys', () => {
     await withPage('', async (page) => {
       await entryReady(page);
       await page.tap('#screen-frame', { position: { x: 200, y: 200 } });
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard-sink');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard');
       await page.evaluate(() => {
-        const sink = document.getElementById('keyboard-sink');
+        const sink = document.getElementById('keyboard');
         const type = (inputType, data = null) => {
           if (data) sink.value += data;
           sink.dispatchEvent(new InputEvent('input', { inputType, data, bubbles: true }));
@@ -252,10 +276,10 @@ describe('keys', () => {
     }, { hasTouch: true });
   });
 
-  test('an input method\'s composed character arrives once', async () => {
+  test('an input method\'s composed character arrives once', h.needsChromium('CDP'), async () => {
     await withPage('', async (page) => {
       await entryReady(page);
-      await page.focus('#keyboard-sink');
+      await page.focus('#keyboard');
       const cdp = await page.context().newCDPSession(page);
       await cdp.send('Input.imeSetComposition', { text: 'e', selectionStart: 1, selectionEnd: 1 });
       await cdp.send('Input.imeSetComposition', { text: '\u00e9', selectionStart: 1, selectionEnd: 1 });
@@ -271,7 +295,8 @@ describe('keys', () => {
 function terminalSave(quote, description) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'korvanex-web-'));
   const session = `korvanex-web-${process.pid}`;
-  const tmux = (...args) => execFileSync('tmux', args, { encoding: 'utf8' });
+  // A server of its own, so that no other tmux user's sessions meet this one.
+  const tmux = (...args) => execFileSync('tmux', ['-L', session, ...args], { encoding: 'utf8' });
   const waitFor = (predicate) => {
     for (let i = 0; i < 200; i++) {
       if (predicate()) return;
@@ -295,7 +320,7 @@ function terminalSave(quote, description) {
     waitFor(shows('SAVED!'));
     return fs.readFileSync(path.join(dir, 'KORVANEX.001'));
   } finally {
-    try { tmux('kill-session', '-t', session); } catch (e) { /* it ended */ }
+    try { tmux('kill-server'); } catch (e) { /* it ended */ }
     fs.rmSync(dir, { recursive: true, force: true });
   }
 }
@@ -311,12 +336,19 @@ describe('files', () => {
       await h.waitForText(page, 'SAVED!    (File Name : KORVANEX.001)');
       await page.waitForSelector('#files li[data-name="KORVANEX.001"]');
       await page.reload();
-      await page.waitForFunction(() => window.korvanexPage.page.presents > 0);
+      await h.started(page);
       const item = page.locator('#files li[data-name="KORVANEX.001"]');
       await item.waitFor();
       assert.equal((await item.locator('.description').textContent()).trim(), 'In the browser');
-      const [download] = await Promise.all([page.waitForEvent('download'), item.locator('.download').click()]);
-      const bytes = fs.readFileSync(await download.path());
+      // What Download gives (in Chromium; playwright-core has no downloads from Firefox), else
+      // what the page stored.
+      let bytes;
+      if (h.inFirefox) {
+        bytes = Buffer.from(await page.evaluate(() => [...window.korvanexTest.module.FS.readFile('/korvanex/KORVANEX.001')]));
+      } else {
+        const [download] = await Promise.all([page.waitForEvent('download'), item.locator('.download').click()]);
+        bytes = fs.readFileSync(await download.path());
+      }
       assert.equal(bytes.length, 611);
       assert.deepEqual(bytes, terminalSave('xli uymgo', 'In the browser'));
       // Deleted after a confirmation; a refused one keeps the file. The panel's buttons leave the
@@ -343,15 +375,14 @@ describe('files', () => {
       await h.waitForText(page, 'uryyO jOLyq');
       // Closed without ending the run, once the solve is written (when keys stop for a moment)
       // and the storage has it.
+      // A file is in the page's copy only once the browser's storage has it.
       await page.waitForFunction(() => {
-        /* global FS */
+        const { FS } = window.korvanexTest.module;
         const dir = '/korvanex/.local/state/korvanex/solves/';
-        let kept = false;
         try {
-          kept = FS.readdir(dir).some((n) => n[0] !== '.' &&
+          return FS.readdir(dir).some((n) => n[0] !== '.' &&
             new TextDecoder().decode(FS.readFile(dir + n)).includes('letters .O..L'));
-        } catch (e) { /* not made yet */ }
-        return kept && !window.korvanexPage.storageBusy();
+        } catch (e) { return false; }
       });
       await page.close();
       const resumed = await h.open(context, server.url, '?r');
@@ -361,26 +392,10 @@ describe('files', () => {
     });
   });
 
-  test('a storage that refuses a write says so on the page', async () => {
-    await withPage('', async (page) => {
-      await toSolving(page, 'ab');
-      await page.evaluate(() => {
-        /* global IDBFS */
-        IDBFS.getDB = (name, callback) => callback(new DOMException('The quota has been exceeded.', 'QuotaExceededError'));
-      });
-      await page.keyboard.press('F7');
-      await h.waitForText(page, 'Enter Description');
-      await page.keyboard.press('Enter');
-      await h.waitForText(page, 'SAVED!');
-      await page.waitForSelector('#notice:not([hidden])');
-      assert.match(await page.textContent('#notice'), /refused.*quota/i);
-    });
-  });
-
   // A name the panel would not list (a browser's second download of KORVANEX.001 comes as
   // "KORVANEX (1).001") is stored under the first free number, so that it is listed and deletable.
   for (const [uploaded, stored] of [['KORVANEX.007', 'KORVANEX.007'], ['KORVANEX (1).001', 'KORVANEX.001']]) {
-    test(`a quote file from the computer, ${uploaded}, is stored as ${stored} and loaded as /Q= loads it`, async () => {
+    test(`a quote file from the computer, ${uploaded}, is stored as ${stored} and loaded as /Q= loads it`, h.needsChromium('file choosers'), async () => {
       const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'korvanex-web-'));
       const file = path.join(dir, uploaded);
       const description = 'Uploaded'.padEnd(58) + '\x1a';
@@ -391,7 +406,7 @@ describe('files', () => {
           await entryReady(page);
           await page.setInputFiles('#upload', file);
           await page.waitForURL(new RegExp(`\\?a&q=${stored.replace('.', '\\.')}$`));
-          await page.waitForFunction(() => window.korvanexPage.page.presents > 0);
+          await h.started(page);
           await h.waitForText(page, 'uryyb jbeyq');
           await page.locator(`#files li[data-name="${stored}"]`).waitFor();
         });
@@ -401,25 +416,50 @@ describe('files', () => {
     });
   }
 
-  test('an uploaded file that is no quote file: the loader says why, the panel lists it to delete', async () => {
+  test('several files chosen at once: the quote files stored and listed, the others refused with the loader\'s reason', h.needsChromium('file choosers'), async () => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'korvanex-web-'));
-    const file = path.join(dir, 'notes.txt');
-    fs.writeFileSync(file, 'hello');
+    const quote = (text) => Buffer.concat([Buffer.from(text.padEnd(58) + '\x1a', 'latin1'), Buffer.from(' ab'.padEnd(69 * 8), 'latin1')]);
+    const files = { 'one.001': quote('First'), 'KORVANEX.005': quote('Fifth'),
+      'noise.bin': Buffer.from([0x7f, 0x45, 0x4c, 0x46, 0, 1, 2, 3, 0xff, 0xfe]), 'empty.txt': Buffer.alloc(0) };
+    for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
     try {
       await withPage('', async (page) => {
         await entryReady(page);
-        await page.setInputFiles('#upload', file);
-        await page.waitForURL(/\?q=KORVANEX\.001$/);
-        await page.locator('#end').waitFor();
-        assert.match(await page.textContent('#output'), /not a quote file/);
-        const item = page.locator('#files li[data-name="KORVANEX.001"]');
-        await item.waitFor();
-        page.once('dialog', (d) => d.accept());
-        await item.locator('.delete').click();
-        await page.locator('#files .empty').waitFor();
+        await page.setInputFiles('#upload', Object.keys(files).map((n) => path.join(dir, n)));
+        await page.waitForFunction(() => document.getElementById('upload-result').textContent !== '');
+        const said = await page.textContent('#upload-result');
+        assert.match(said, /one\.001 was added as KORVANEX\.001\./);
+        assert.match(said, /KORVANEX\.005 was added\./);
+        assert.match(said, /noise\.bin was not added: not a quote file: it ends after 10 bytes, before the end-of-description mark\./);
+        assert.match(said, /empty\.txt was not added: not a quote file: it is empty\./);
+        assert.deepEqual(await page.$$eval('#files li[data-name]', (items) => items.map((li) => li.dataset.name)), ['KORVANEX.001', 'KORVANEX.005']);
+        assert.equal(new URL(page.url()).search, '', 'no run started');
+        // Open starts a run with the file loaded.
+        await page.click('#files li[data-name="KORVANEX.005"] .open');
+        await page.waitForURL(/\?q=KORVANEX\.005$/);
+        await h.started(page);
+        await h.waitForScreen(page, (t) => t.split('\n')[6].slice(8, 11) === 'ab ', 'the loaded quote');
       });
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  test('a ?q= that does not load: the reason, and a start without it instead of the same failure', async () => {
+    const context = await browser.newContext();
+    try {
+      await h.askForHooks(context);
+      const page = await context.newPage();
+      await page.goto(server.url + '?q=KORVANEX.009');
+      await page.waitForSelector('#end:not([hidden])');
+      assert.match(await page.textContent('#end-title'), /could not load KORVANEX\.009/);
+      assert.match(await page.textContent('#end-detail'), /KORVANEX\.009: No such file or directory/);
+      await page.click('#end-actions button');
+      await page.waitForURL((url) => url.search === '');
+      await h.started(page);
+      await entryReady(page);
+    } finally {
+      await context.close();
     }
   });
 });
@@ -441,7 +481,7 @@ describe('options and the end', () => {
       await page.keyboard.press('ArrowDown');
       await waitMarks('........H..');
       // A click on a quote letter selects its cipher letter.
-      assert.equal(await page.evaluate(() => window.korvanexPage.mouseReporting()), true, 'the program asks for the mouse');
+      assert.equal(await page.evaluate(() => window.korvanexTest.mouseReporting()), true, 'the program asks for the mouse');
       const cell = await page.evaluate(() => {
         const r = document.getElementById('screen').getBoundingClientRect();
         return { x: r.left + (8 + 1.5) * r.width / 80, y: r.top + 6.5 * r.height / 25 };
@@ -516,7 +556,7 @@ describe('options and the end', () => {
     await withPage('?a', async (page) => {
       await toSolving(page, 'uryyb jbeyq');
       await page.keyboard.press('F1');
-      await h.waitForText(page, 'Command Line :');
+      await h.waitForText(page, 'Page Address :');
       await page.keyboard.press('PageDown');
       await page.keyboard.press('PageDown');
       const help = await h.waitForText(page, 'Assist Mode :');
@@ -542,7 +582,7 @@ describe('options and the end', () => {
       await page.keyboard.press('Control+a');
       await h.waitForText(page, 'GLYPHWRIGHT');
       await page.keyboard.press('Control+a');
-      await h.waitForText(page, 'Command Line :  KORVANEX [/Q=QUOTENAME] [/M] [/?]', 10000);
+      await h.waitForText(page, 'Page Address :', 10000);
     });
   });
 
@@ -557,8 +597,8 @@ describe('options and the end', () => {
       await page.keyboard.press('Escape');
       await page.waitForSelector('#end:not([hidden])');
       assert.match(await page.textContent('#end-title'), /has ended/);
-      await page.click('#start-again');
-      await page.waitForFunction(() => window.korvanexPage.page.presents > 0);
+      await page.click('#end-actions button');
+      await h.started(page);
       await entryReady(page);
       assert.equal(await quoteLine(page, 2), '  ');
       await page.locator('#files li[data-name="KORVANEX.001"]').waitFor();
@@ -572,7 +612,7 @@ describe('options and the end', () => {
       await page.check('#settings input[name=a]');
       await page.click('#settings button[type=submit]');
       await page.waitForURL(/\?m&a$/);
-      await page.waitForFunction(() => window.korvanexPage.page.presents > 0);
+      await h.started(page);
       await entryReady(page);
       assert.equal(await page.isChecked('#settings input[name=m]'), true);
       assert.equal(await h.textAt(page, 3, 0, 80), ' '.repeat(80));

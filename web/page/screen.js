@@ -1,12 +1,11 @@
 // The PC's text screen on a canvas: 80 x 25 cells in the VGA palette, box drawing, blocks and
 // shades drawn as shapes so that neighbouring cells join without gaps, the other glyphs in the
 // system's monospace font. The canvas has one pixel per device pixel, so it stays sharp at any zoom.
-'use strict';
+import { GLYPHS, PALETTE } from './tables.js';
 
-const COLS = 80;
-const ROWS = 25;
-const VGA = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
-  '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff'];
+export const COLS = 80;
+export const ROWS = 25;
+const GLYPH = [...GLYPHS];
 
 // Arms of the box-drawing bytes 0xB3 to 0xDA: up, right, down, left; 1 single, 2 double.
 const BOX = {
@@ -27,26 +26,25 @@ function monoLook(attr) {
   const fg = attr & 7;
   const bg = (attr >> 4) & 7;
   const bright = (attr & 8) !== 0;
-  if (bg === 7) return { fg: '#000000', bg: '#aaaaaa', underline: false };
-  if (fg === 0) return { fg: '#000000', bg: '#000000', underline: false };
-  return { fg: bright ? '#ffffff' : '#aaaaaa', bg: '#000000', underline: fg === 1 && bg === 0 };
+  const [black, grey, white] = [PALETTE[0], PALETTE[7], PALETTE[15]];
+  if (bg === 7) return { fg: black, bg: grey, underline: false };
+  if (fg === 0) return { fg: black, bg: black, underline: false };
+  return { fg: bright ? white : grey, bg: black, underline: fg === 1 && bg === 0 };
 }
 
 function colourLook(attr) {
-  return { fg: VGA[attr & 15], bg: VGA[(attr >> 4) & 7], underline: false };
+  return { fg: PALETTE[attr & 15], bg: PALETTE[(attr >> 4) & 7], underline: false };
 }
 
-class Screen {
-  // `glyph(byte)` gives the character the terminal shows for a byte. `text` holds the whole
-  // screen as text; `changes`, a live region, the rows that changed with the last screen.
-  constructor(canvas, cursor, text, changes, glyph) {
+export class CanvasScreen {
+  // `changed(screen)` runs once the frame that shows a changed screen has been painted, so
+  // that what follows it (the page's text of the screen) never delays that frame.
+  constructor(canvas, cursor, changed) {
     this.canvas = canvas;
     this.ctx = canvas.getContext('2d', { alpha: false });
     this.cursorEl = cursor;
-    this.textEl = text;
-    this.changesEl = changes;
-    this.rows = [];
-    this.glyphs = Array.from({ length: 256 }, (_, b) => String.fromCodePoint(glyph(b)));
+    this.changed = changed;
+    this.glyphs = GLYPH;
     this.cells = new Uint8Array(COLS * ROWS * 2);
     for (let i = 0; i < this.cells.length; i += 2) { this.cells[i] = 32; this.cells[i + 1] = 7; }
     this.mode = 3;
@@ -65,7 +63,10 @@ class Screen {
     for (let c = 0; c <= COLS; c++) this.xs[c] = Math.round(c * this.canvas.width / COLS);
     for (let r = 0; r <= ROWS; r++) this.ys[r] = Math.round(r * this.canvas.height / ROWS);
     this.cssRatio = cssWidth / this.canvas.width;
-    const h = this.ys[1] - this.ys[0];
+    // One line weight for every cell, from the cell's height before rounding: rows of unequal
+    // heights would otherwise draw some frames thicker than others.
+    const h = this.canvas.height / ROWS;
+    this.line = Math.max(1, Math.round(h / 16));
     this.font = `${Math.round(h * 0.85)}px "DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace`;
     this.drawAll();
     this.warmGlyphs();
@@ -103,29 +104,26 @@ class Screen {
     return changed;
   }
 
-  // The page's text follows once the frame with the screen is painted, so that its layout never
-  // delays that frame; a run of screens before then is one update.
   scheduleText() {
     if (this.textPending) return;
     this.textPending = true;
     requestAnimationFrame(() => setTimeout(() => {
       this.textPending = false;
-      const rows = this.text().split('\n');
-      this.textEl.textContent = rows.join('\n');
-      this.changesEl.textContent = rows.filter((row, r) => row !== this.rows[r] && row.trim() !== '').join('\n');
-      this.rows = rows;
+      this.changed(this);
     }));
   }
 
   // The screen's characters, one line per row with trailing blanks dropped.
-  text() {
+  text() { return this.rowsText().join('\n'); }
+  rowsText() {
     const lines = [];
-    for (let r = 0; r < ROWS; r++) {
-      let line = '';
-      for (let c = 0; c < COLS; c++) line += this.glyphs[this.cells[(r * COLS + c) * 2]];
-      lines.push(line.replace(/[ \u00a0]+$/, ''));
-    }
-    return lines.join('\n');
+    for (let r = 0; r < ROWS; r++) lines.push(this.rowText(r, 0, COLS).replace(/[ \u00a0]+$/, ''));
+    return lines;
+  }
+  rowText(row, col, width) {
+    let line = '';
+    for (let c = col; c < col + width; c++) line += this.glyphs[this.cells[(row * COLS + c) * 2]];
+    return line;
   }
 
   look(attr) { return this.mode === 7 ? monoLook(attr) : colourLook(attr); }
@@ -169,7 +167,7 @@ class Screen {
         ctx.fillText(ch, x + w / 2, y + h * 0.55, w);
       }
     }
-    if (look.underline) ctx.fillRect(x, y + h - Math.max(1, Math.round(h / 16)) * 2, w, Math.max(1, Math.round(h / 16)));
+    if (look.underline) ctx.fillRect(x, y + h - this.line * 2, w, this.line);
   }
 
   // Shades, blocks and box drawing as filled shapes; false for any other byte.
@@ -201,7 +199,7 @@ class Screen {
   // where they meet the lines of the arms beside them, as the PC's font draws the joints.
   drawBox([up, right, down, left], x, y, w, h) {
     const ctx = this.ctx;
-    const t = Math.max(1, Math.round(h / 16));  // line thickness
+    const t = this.line;
     const g = t * 2;                             // a double line's offset from the middle
     const cx = x + Math.floor(w / 2) - Math.floor(t / 2);
     const cy = y + Math.floor(h / 2) - Math.floor(t / 2);
@@ -268,5 +266,3 @@ class Screen {
     set('background', this.look(this.cells[(c.row * COLS + c.col) * 2 + 1]).fg);
   }
 }
-
-window.KorvanexScreen = { Screen, COLS, ROWS, VGA };
