@@ -536,7 +536,7 @@ describe('options and the end', () => {
       assert.equal(await h.textAt(page, 5, 8, 11), '        L  ');
       assert.equal(await h.textAt(page, 6, 8, 11), 'uryyb jbeyq');
       assert.equal(await h.attrAt(page, 5, 16), 0x3E, 'pencilled in, under the cursor');
-      await page.keyboard.press('Escape');
+      await page.keyboard.press('F5');  // the program's in the assist mode, not the browser's reload
       await h.waitForText(page, 'uryyb jbLyq');
       assert.equal(await h.attrAt(page, 6, 16), 0x3E);
     });
