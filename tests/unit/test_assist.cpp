@@ -914,7 +914,9 @@ TEST_P(NamedFileTest, IsReplacedOnlyWhileItIsAQuoteFile) {
     EXPECT_EQ(hint, " Press ESC to end, HOME to Solve another.");
     return;
   }
-  if (c.content) EXPECT_EQ(read_file(named), *c.content);
+  if (c.content) {
+    EXPECT_EQ(read_file(named), *c.content);
+  }
   EXPECT_EQ(fs::exists(named), c.content.has_value());
   EXPECT_EQ(read_file("KORVANEX.001").substr(kDescLength + 1, 6), " uryyb");
   EXPECT_EQ(hint, " " + r.name + " is no quote file: saved as KORVANEX.001.");
