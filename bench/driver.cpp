@@ -166,6 +166,43 @@ void print_made_start_ups(const bench::Bench& b) {
   }
 }
 
+// The store of kept solves: 5,000 solves against one, and /R's memory against the plain mode's.
+void print_kept_solves(const bench::Bench& b) {
+  auto median = [&](const std::string& key) {
+    const Series* s = find(b.korvanex, key);
+    return s ? percentile(*s, 0.5) : NAN;
+  };
+  auto p95 = [&](const std::string& key) {
+    const Series* s = find(b.korvanex, key);
+    return s ? percentile(*s, 0.95) : NAN;
+  };
+  auto verdict = [](double x, double limit) {
+    return std::isnan(x) ? "?" : x <= limit ? "met" : "NOT met";
+  };
+  std::printf("\nKept solves: 5,000 of 1,000 undo steps each, against one (median, p95):\n");
+  std::printf("- the index built by the first --solves over the files: %s ms (one solve: %s ms)\n",
+              fmt(median("solves.index_build_ms")).c_str(),
+              fmt(median("solves.index_build_one_ms")).c_str());
+  const double list = median("solves.list_ms.many");
+  std::printf("- --solves: %s ms, p95 %s ms (one solve: %s ms); target <= 50 ms: %s\n",
+              fmt(list).c_str(), fmt(p95("solves.list_ms.many")).c_str(),
+              fmt(median("solves.list_ms.one")).c_str(), verdict(list, 50));
+  std::printf("- --solves peak memory: %s kB (one solve: %s kB)\n",
+              fmt(median("solves.list_kb.many")).c_str(),
+              fmt(median("solves.list_kb.one")).c_str());
+  const double many = median("solves.resume_first_byte.many");
+  const double one = median("solves.resume_first_byte.one");
+  std::printf("- /R to the first byte: %s ms (one solve: %s ms), ratio %s; target <= 1.5x: %s\n",
+              fmt(many).c_str(), fmt(one).c_str(), fmt(many / one).c_str(),
+              verdict(many / one, 1.5));
+  const double kb = median("solves.resume_kb.many"), plain = median("memory.hwm_kb");
+  std::printf(
+      "- /R peak memory: %s kB (one solve: %s kB; the plain mode %s kB), ratio %s; target <= "
+      "1.5x: %s\n",
+      fmt(kb).c_str(), fmt(median("solves.resume_kb.one")).c_str(), fmt(plain).c_str(),
+      fmt(kb / plain).c_str(), verdict(kb / plain, 1.5));
+}
+
 void print_table(const bench::Bench& b, const bench::Options& o) {
   const Row rows[] = {
       {"Start-up to first output byte (ms)", "startup.first_byte", nullptr, {Target::kRatio, 1.5}},
@@ -216,12 +253,18 @@ void print_table(const bench::Bench& b, const bench::Options& o) {
        "key.assist.keywindow_close.latency",
        "key.solve.move.latency",
        {Target::kRatio, 1.5}},
-      {"Pattern page for a seven-line quote, word list read (ms)",
+      {"F2's pages for a seven-line quote: analysis, repeats, contacts, vowels (ms)",
+       "analysis.latency",
+       nullptr,
+       {Target::kAtMost, 20},
+       false},
+      {"CPU of F2's pages (us)", "analysis.cpu_us", nullptr, {}, false},
+      {"Pattern words ranked and cross-checked, seven-line quote, lists read (ms)",
        "pattern.latency",
        nullptr,
        {Target::kAtMost, 50},
        false},
-      {"CPU of the pattern page (us)", "pattern.cpu_us", nullptr, {}, false},
+      {"CPU of the pattern words (us)", "pattern.cpu_us", nullptr, {}, false},
       {"Key to first output byte, typing (ms)", "key.editor.type.first"},
       {"Key to first output byte, assigning (ms)", "key.solve.assign.first"},
       {"Bytes per key, typing", "key.editor.type.bytes"},
@@ -313,6 +356,7 @@ void print_table(const bench::Bench& b, const bench::Options& o) {
   }
   print_assist_output(b);
   print_made_start_ups(b);
+  print_kept_solves(b);
   for (const auto& [figures, who] :
        {std::pair{&b.korvanex, "korvanex"}, {&b.reference, "reference"}})
     for (const auto& [name, series] : figures->series)
@@ -393,6 +437,8 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "\rsession %d/%d: assist mode          ", run + 1, o.runs);
     b.assist_session();
     b.pattern_page();
+    std::fprintf(stderr, "\rsession %d/%d: kept solves           ", run + 1, o.runs);
+    b.kept_solves();
   }
   if (o.splashes < 0) o.splashes = o.runs;
   for (int i = 0; i < o.splashes; ++i) {

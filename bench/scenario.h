@@ -54,14 +54,18 @@ class Bench {
   // One session of korvanex in the assist mode (/A): the same keys, the highlight following the
   // cursor and the solve file written after every change; stage "assist".
   void assist_session();
-  // The assist mode's pattern page (F2, PgDn) for a seven-line quote with the Debian word list,
-  // once the list has been read; skipped when no list is installed.
+  // The assist mode's F2 pages for a seven-line quote, and its pattern words (PgDn past the
+  // contacts) with Debian's word lists once they have been read; skipped when no list is
+  // installed.
   void pattern_page();
   // One start-up of a made puzzle (`/N`, `/D`) from Debian's fortune files to its solving screen
   // waiting for a key, as figure startup.<name>.complete; skipped when none are installed.
   void made_start_up(const std::string& arg, const std::string& name);
   // The opening splash of `korvanex help`; skipped when no splash shows.
   void splash();
+  // --solves and /R with 5,000 kept solves of 1,000 undo steps each, and with one (the files
+  // are written at the first call): time and peak memory (kept_solves.cpp).
+  void kept_solves();
 
   Figures korvanex;
   Figures reference;

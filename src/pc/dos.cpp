@@ -66,8 +66,12 @@ FileStore store_file(const std::string& written, const std::string& path, bool r
 
 bool remove_file(const std::string& path) {
   if (unlink(path.c_str()) != 0) return false;
-  if (console_attached()) attached_console().file_removed(path);
+  file_removed(path);
   return true;
+}
+
+void file_removed(const std::string& path) {
+  if (console_attached()) attached_console().file_removed(path);
 }
 
 }  // namespace pc

@@ -46,32 +46,40 @@ Input take_front() {
 }
 
 // Shows the screen and, while no input comes, runs the task when its time has come (and any
-// task it asks for after it).
+// task it asks for after it). Input that is waiting puts off no task whose time has come.
 void wait_for_input(bool keys_only) {
   if (keys_only) drop_leading_events();
   if (!g_keys.empty()) {
-    g_wait_task = nullptr;
+    detail::run_due_wait_tasks(false);
     return;
   }
   present();
   auto& console = attached_console();
-  auto wait = [&](std::optional<Nanos> until) {
-    console.wait_keys(g_keys, until);
+  for (;;) {
+    const std::optional<Nanos> due = detail::run_due_wait_tasks(true);
+    if (!g_keys.empty()) return;
+    console.wait_keys(g_keys, due);
     if (keys_only) drop_leading_events();
-  };
-  while (bool (*task)() = std::exchange(g_wait_task, nullptr)) {
-    const std::optional<Nanos> until = std::exchange(g_wait_until, std::nullopt);
-    while (until && g_keys.empty() && console.now() < *until) wait(until);
-    if (!g_keys.empty()) {
-      g_wait_task = nullptr;
-      return;
-    }
-    if (task()) present();
+    if (!g_keys.empty()) return;
   }
-  while (g_keys.empty()) wait(std::nullopt);
 }
 
 }  // namespace
+
+std::optional<Nanos> detail::run_due_wait_tasks(bool shown) {
+  auto& console = attached_console();
+  bool ran = false;
+  while (g_wait_task != nullptr && (!g_wait_until || console.now() >= *g_wait_until)) {
+    if (!shown) present();
+    bool (*task)() = std::exchange(g_wait_task, nullptr);
+    g_wait_until.reset();
+    shown = !task();
+    ran = true;
+  }
+  if (ran && !shown) present();
+  if (g_wait_task == nullptr) return std::nullopt;
+  return g_wait_until;
+}
 
 bool key_waiting() {
   g_keys_watched = true;

@@ -46,10 +46,13 @@ bool input_waiting();
 Input read_input();
 // Asks the console for mouse events (off until asked).
 void set_mouse_reporting(bool on);
-// Runs `task` once, after the screen is shown, when the next read_key or read_input has waited
-// without input until `not_before` (at once when none is given or it has passed); input that
-// comes first drops it. For work that should not delay what the person sees. A task that
-// changes the screen returns true to have it shown again; it may ask for the next one.
+// Runs `task` once, after the screen is shown, in the first wait for input (read_key,
+// read_input, or a wait_for_tick that a key ends) that reaches `not_before` (at once when none
+// is given or it has passed). Input that comes before that time leaves it asked for; input
+// already waiting at that time does not put it off, so it runs before that input is taken. For
+// work that must be done in time but should not come between a key and what it shows. A task
+// that changes the screen returns true to have it shown again; it may ask for the next one.
+// A later call takes the place of the task asked for; a null task asks for none.
 void before_next_wait(bool (*task)(), std::optional<Nanos> not_before = std::nullopt);
 
 // --- Timer -----------------------------------------------------------------------------------
@@ -60,7 +63,9 @@ std::uint16_t tick_word();
 // The whole tick count now (not cut to 16 bits; it goes on past midnight).
 std::uint64_t tick_count();
 // Blocks until the tick count reaches `ticks` or, with `or_key`, until a key is waiting; returns
-// at once when either already holds. One wait, not one per tick.
+// at once when either already holds. One wait, not one per tick; with `or_key` it is a wait for
+// input, in which the task of before_next_wait runs in its time (the caller shows the screen
+// before such a wait).
 void wait_for_tick(std::uint64_t ticks, bool or_key);
 // The whole tick count at a time of day; a moment just after tick `ticks` has begun (the count
 // reads `ticks` there).
@@ -101,6 +106,8 @@ void before_signal_end(void (*task)());
 FileStore store_file(const std::string& written, const std::string& path, bool replace);
 // Removes a file, from the console's store too; false (errno set) when it cannot be removed.
 bool remove_file(const std::string& path);
+// Tells the console's store that the file at `path` was removed (through a folder held open).
+void file_removed(const std::string& path);
 // Clear the screen outside program mode (before the video mode is set).
 void dos_clear_screen();
 void sound_bell();

@@ -61,7 +61,13 @@ void wait_for_tick(std::uint64_t ticks, bool or_key) {
   auto& console = attached_console();
   auto& keys = detail::key_queue();
   const Nanos deadline = start_of_tick(ticks);
-  while (!(or_key && !keys.empty()) && console.now() < deadline) console.wait_keys(keys, deadline);
+  // A wait that a key ends is a wait for input (its caller has shown the screen): a task asked
+  // for before it runs in its time.
+  for (;;) {
+    std::optional<Nanos> due = or_key ? detail::run_due_wait_tasks(true) : std::nullopt;
+    if ((or_key && !keys.empty()) || console.now() >= deadline) return;
+    console.wait_keys(keys, due && *due < deadline ? *due : deadline);
+  }
 }
 
 }  // namespace pc

@@ -6,17 +6,22 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pc/pc.h"
 #include "puzzle/assist.h"
 #include "puzzle/assist_patterns.h"
+#include "puzzle/assist_pencil.h"
 #include "puzzle/solving_aid.h"
 #include "puzzlemaker/puzzlemaker.h"
 #include "solvefile/solvefile.h"
-#include "words/word_list.h"
+#include "workbench/workbench.h"
 
 // How long either notice of the mode stays when no key ends it: about two seconds.
 constexpr std::uint64_t kNoticeTicks = 36;
+// On the hint line when the solve taken up, or the quote's own solve file, is open in another run.
+constexpr const char* kOpenElsewhereNotice = " Open in another run: kept as a new solve.";
 
 class AssistMode final : public SolvingAid {
  public:
@@ -37,8 +42,8 @@ class AssistMode final : public SolvingAid {
     return state_.made ? &*state_.made : nullptr;
   }
   void keep_solve_now() noexcept;
-  void set_word_list_path(std::string path);
-  words::WordList& word_list();
+  void set_word_lists(std::vector<std::string> paths);
+  workbench::RankedWords& word_list();
 
   // --- The solving screen's aid ---
   int opened(int current) override;
@@ -50,6 +55,7 @@ class AssistMode final : public SolvingAid {
   bool save() override;
   void edited(const Assignments& before) override;
   int highlight(int current) const override { return current; }
+  std::uint32_t tentative() const override { return state_.tentative.bits(); }
   void covering(bool begins) override;
 
  private:
@@ -73,25 +79,48 @@ class AssistMode final : public SolvingAid {
     // The solve in progress while the solving screen is open.
     bool solving = false;
     int cursor = 0;
-    // What the file holds, as a fingerprint of the solve, and where; empty when nothing is kept.
-    std::string kept, kept_path;
+    // What the file holds, as a fingerprint of the solve, and its name in the solves folder;
+    // the name is empty while this run keeps no file. The lock makes the file this run's.
+    std::string kept, kept_name;
+    SolveLock lock;
+    // The solve taken up is open in another run: its changes go to a new solve file beside it,
+    // and the person is told once.
+    bool apart = false;
+    bool apart_told = false;
     std::optional<pc::Nanos> last_write;
     std::optional<pc::Nanos> changed_since;  // the oldest change the file does not hold yet
     std::optional<pc::Nanos> write_due;      // when that change is to be written, if no key comes
     bool failure_shown = false;              // since the last write that succeeded
-    // While a window covers the quote (F1, F7's description, F10's editor) the assignments may
-    // be undone for the while; what is kept then are those of the last key wait.
+    // While a window covers the quote (F1, F10's editor) the assignments may be undone and the
+    // rows edited for the while; what is kept then is the solve as it was when the window came,
+    // with the letters of the last key wait.
     bool covered = false;
     Assignments letters_at_wait{};
-    // The two notices, each until a tick count: the solve not kept, over the tally box; a
-    // letter taken from another, on the hint line.
+    std::optional<SolveRecord> covered_solve;
+    std::string covered_fingerprint;
+    // The two notices, each until a tick count: the solve not kept, over the tally box; on the
+    // hint line a letter taken from another, or what became of the solve or of a save.
     WINDOWPTR store_notice = nullptr;
     std::uint64_t store_notice_until = 0;
-    bool move_notice = false;
+    bool move_notice = false;  // the hint line's notice
     std::uint64_t move_notice_until = 0;
-    // The pattern words' dictionary, read while the analysis window waits.
-    std::string word_list_path = words::kDefaultPath;
-    std::optional<words::WordList> word_list;
+    std::size_t move_notice_width = 0;
+    // The pattern words' word lists, the commonest first, read while the analysis window
+    // waits; none named: Debian's three lists, or the system's list without them.
+    std::vector<std::string> word_lists;
+    std::optional<workbench::RankedWords> words;
+    // The pencil work, kept with the solve: partners of cipher letters the quote lacks, and
+    // the letters whose assignment is tentative (typed as a capital).
+    workbench::AbsentPartners absent;
+    workbench::TentativeMarks tentative;
+    // A letter key on its way to the screen: the cipher letter it assigns to, and whether it
+    // was typed as a capital.
+    std::optional<std::pair<int, bool>> typed_letter;
+    // The key that closed F2's or F4's window, for the screen to act on next.
+    std::optional<int> replay;
+    // F5's second display of the quote, and whether a covering window has put it away.
+    PencilView pencil;
+    bool pencil_hidden = false;
     // A puzzle the program made: asked for, then solved with its answer known and its solving
     // timed. The notices are decided when the letters change.
     PuzzleRequest request;
@@ -103,7 +132,6 @@ class AssistMode final : public SolvingAid {
     Assignments letters_watched{};
     bool all_assigned = false;  // every tallied letter had a capital when they last changed
     bool solved_shown = false;  // the hint line tells the time the puzzle took
-    bool hint_wide = false;     // a notice or that line is wider than the plain hint
   };
 
   // The solve file (assist_keeping.cpp).
@@ -111,6 +139,8 @@ class AssistMode final : public SolvingAid {
   Assignments kept_letters() const;
   std::string fingerprint();
   SolveRecord current_solve();
+  std::optional<std::string> file_for(const SolveRecord& r);
+  bool file_differs(const SolveRecord& r);
   bool write_now(const std::string& kept, bool may_show = true);
   pc::Nanos write_due(pc::Nanos at) const;
   bool worth_keeping() const;
@@ -121,14 +151,20 @@ class AssistMode final : public SolvingAid {
   std::optional<int> take_up_assignments();
   void save_solve_when_waiting(int cursor);
   void end_solve_keeping();
-  void show_store_notice(const std::string& problem);
+  void show_store_notice(const StoreProblem& problem);
   void close_store_notice();
+  void take_cover(bool begins);
 
   // The screen's helps (assist_mode.cpp).
   bool mouse(const pc::MouseEvent& event, int& current);
+  void note_key(int key, int current);
+  void replay_closing_key(int closing, int own);
+  void keep_pencil_work();
+  workbench::LetterSet in_quote() const;
   void hold_move_notice();
   void end_move_notice();
   void show_move_notice(const cryptoquote::MovedLetter& move);
+  void show_hint_notice(const std::string& text);
 
   // Made puzzles on the solving screen (assist_puzzle.cpp).
   void open_puzzle(const SolveRecord* taken);
@@ -137,11 +173,22 @@ class AssistMode final : public SolvingAid {
   void puzzle_edited();
   void watch_letters();
   void fill_puzzle_record(SolveRecord& r) const;
-  void show_hint_notice(const std::string& text);
+  std::string solved_line() const;
+  void show_solved_line();
   void put_back_hint_line();
+  void cover_hint_line(bool begins);
+  std::string keyword_list() const;
 
   State state_;
 };
+
+// The first of `forms` that fits in `width` columns, else the last one cut to fit: a notice is
+// said in full or in a shorter form, never cut off mid-word.
+inline std::string fitting_notice(const std::vector<std::string>& forms, std::size_t width) {
+  for (const std::string& form : forms)
+    if (form.size() <= width) return form;
+  return forms.empty() ? "" : forms.back().substr(0, width);
+}
 
 // The mode of this run.
 AssistMode& the_assist_mode();

@@ -12,7 +12,6 @@
 #include "pc/platform.h"
 #include "puzzle/assist_mode.h"
 #include "puzzle/puzzle.h"
-#include "puzzle/quote_layout.h"
 
 namespace pm = puzzlemaker;
 
@@ -114,21 +113,13 @@ std::string solved_text(const pm::MadePuzzle& made, std::int64_t ms) {
   return text;
 }
 
-// The hint line as one row of the quote window's interior: a text that fits takes the plain
-// hint's place, a longer one is centred on the row.
-std::string hint_row(const std::string& text, bool& wide) {
-  const std::size_t hint = std::strlen(kSolveHint);
-  const auto width = static_cast<std::size_t>(quote_layout::kWidth);
-  const std::size_t room = text.size() <= hint ? hint : width;
-  std::string row(width, ' ');
-  const std::size_t at =
-      (room == hint ? kSolveHintCol : 0) + (room - std::min(room, text.size())) / 2;
-  row.replace(at, std::min(text.size(), width - at), text.substr(0, width - at));
-  wide = room != hint;
-  return row;
-}
-
 }  // namespace
+
+// The word list a keyed puzzle's keywords are drawn from: the first the pattern words were given,
+// else the system's.
+std::string AssistMode::keyword_list() const {
+  return state_.word_lists.empty() ? std::string(pm::kWordListPath) : state_.word_lists.front();
+}
 
 void AssistMode::note_puzzle_argument(const char* arg, const char* typed) {
   PuzzleRequest& r = state_.request;
@@ -189,11 +180,11 @@ void AssistMode::start_puzzle_or_exit() {
     const pm::Made made_or_not =
         request.what == What::kDay ? pm::make_day_puzzle(files, request.day.value_or(today()))
         : page ? pm::make_puzzle(files, request.kind, random_seed(), &page_words)
-               : pm::make_puzzle(files, request.kind, random_seed(), state_.word_list_path);
+               : pm::make_puzzle(files, request.kind, random_seed(), keyword_list());
     if (const auto* error = std::get_if<pm::MakeError>(&made_or_not)) {
       if (*error == pm::MakeError::kNoKeyword)
         refuse("a keyed puzzle draws its keywords from a word list, and there is none at " +
-               state_.word_list_path + ": apt install wamerican");
+               keyword_list() + ": apt install wamerican");
       if (user)
         refuse(std::string(kQuotesVariable) + " (" + user->string() +
                ") holds no quotation that makes a puzzle: a fortune file's entries, each with "
@@ -210,17 +201,22 @@ void AssistMode::start_puzzle_or_exit() {
   state_.made = made;
   state_.made_pending = true;
 
-  // The same day's puzzle, or a shared one, started again goes on where it was left.
+  // The same day's puzzle, or a shared one, started again goes on where it was left: its solve
+  // file held, then read, as a resume's is.
   if (request.what == What::kNew || solves_dir().empty() || open_solve_store()) return;
-  const std::string path = solve_path_for(typed_rows_now());
-  for (const KeptSolve& k : kept_solves()) {
-    if (k.path != path || !k.record || pm::decode(k.record->puzzle) != made) continue;
-    take_up(*k.record);
-    state_.pending = k.record;
-    state_.kept_path = k.path;
-    state_.made_pending = false;
+  const std::string name = solve_name_for(typed_rows_now());
+  const bool apart = state_.lock.take(name) == SolveLock::Result::kHeldElsewhere;
+  KeptSolve read;
+  std::optional<SolveRecord> record = read_kept_solve(name, read);
+  if (!record || pm::decode(record->puzzle) != made) {
+    state_.lock.release();
     return;
   }
+  take_up(*record);
+  state_.pending = std::move(record);
+  state_.apart = apart;
+  state_.kept_name = apart ? "" : name;
+  state_.made_pending = false;
 }
 
 // The solving screen opens on a made puzzle, a solve taken up, or a typed quote.
@@ -291,9 +287,7 @@ void AssistMode::watch_letters() {
       s.solved = true;
       if (!first) pc::sound_bell();
     }
-    end_move_notice();
-    s.solved_shown = true;
-    put_back_hint_line();
+    show_solved_line();
     return;
   }
   if (s.solved_shown) {
@@ -301,28 +295,43 @@ void AssistMode::watch_letters() {
     put_back_hint_line();
   }
   if (first || !full || was_full) return;
-  show_hint_notice(s.made ? kNotAllRight : kAllAssigned);
+  show_hint_notice(std::string(" ") + (s.made ? kNotAllRight : kAllAssigned));
 }
 
-// A notice on the hint line for about two seconds, as a moved letter's.
-void AssistMode::show_hint_notice(const std::string& text) {
-  State& s = state_;
-  wn_puts(quote_wn, kSolveHintRow, 0, hint_row(text, s.hint_wide).c_str());
-  s.move_notice = true;
-  s.move_notice_until = pc::tick_count() + kNoticeTicks;
+// The solved puzzle's line.
+std::string AssistMode::solved_line() const {
+  return state_.made ? " " + solved_text(*state_.made, state_.clock.active_ms()) : "";
 }
 
-// The hint line without a notice: the solved puzzle's time, or the plain hint.
+void AssistMode::show_solved_line() {
+  state_.move_notice = false;
+  state_.solved_shown = true;
+  put_back_hint_line();
+}
+
+// The hint line without a notice: the solved puzzle's line, or the plain hint; as wide as what
+// was there, so nothing of it stays.
 void AssistMode::put_back_hint_line() {
   State& s = state_;
-  const std::string text =
-      s.solved_shown && s.made ? solved_text(*s.made, s.clock.active_ms()) : "";
-  const std::string row = text.empty()
-                              ? std::string(kSolveHintCol, ' ') + kSolveHint +
-                                    std::string(static_cast<std::size_t>(quote_layout::kWidth) -
-                                                    kSolveHintCol - std::strlen(kSolveHint),
-                                                ' ')
-                              : hint_row(text, s.hint_wide);
-  if (text.empty()) s.hint_wide = false;
-  wn_puts(quote_wn, kSolveHintRow, 0, row.c_str());
+  std::string line = s.solved_shown ? solved_line() : std::string(kSolveHint);
+  const std::size_t width = std::max({line.size(), std::strlen(kSolveHint), s.move_notice_width});
+  line.resize(width, ' ');
+  wn_puts(quote_wn, kSolveHintRow, kSolveHintCol, line.c_str());
+  s.move_notice_width = width;
+}
+
+// F10's editor writes its own hint over the plain hint's width only: a longer line goes first,
+// and a solved puzzle's comes back after.
+void AssistMode::cover_hint_line(bool begins) {
+  State& s = state_;
+  if (begins && (s.move_notice || s.solved_shown) &&
+      s.move_notice_width > std::strlen(kSolveHint)) {
+    s.move_notice = false;
+    const bool solved_shown = s.solved_shown;
+    s.solved_shown = false;
+    put_back_hint_line();
+    s.solved_shown = solved_shown;
+  } else if (!begins && s.solved_shown) {
+    put_back_hint_line();
+  }
 }

@@ -112,6 +112,14 @@ int read_quote_file(const std::string& path, cryptoquote::Puzzle& puzzle, std::s
   return read_quote_fd(open(path.c_str(), kReadFlags), puzzle, why);
 }
 
+int read_quote_file_at(const HeldFolder& folder, const std::string& name,
+                       cryptoquote::Puzzle& puzzle, std::string& why) {
+  // A link at the name is followed, as a load follows it.
+  int fd = is_plain_name(name) ? openat(folder.fd(), name.c_str(), kReadFlags) : -1;
+  if (fd < 0 && !is_plain_name(name)) errno = EINVAL;
+  return read_quote_fd(fd, puzzle, why);
+}
+
 int load_quote(cryptoquote::Puzzle& puzzle) {
   g_failure.clear();
   const char* quote_name = puzzle.quote_name;

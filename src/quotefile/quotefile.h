@@ -71,5 +71,9 @@ class SaveDialog {
 // file is complete.
 int save_quote_file(cryptoquote::Puzzle& puzzle, SaveDialog& dialog);
 
+// The quote_name whose file the last save left alone because a kept solve had named it and it
+// no longer loads as a quote file (the save took a new number instead); empty otherwise.
+const std::string& refused_quote_file();
+
 // What the quote file code keeps between calls, back as at process start (for tests).
 void reset_quotefile_state();

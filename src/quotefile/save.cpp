@@ -19,6 +19,8 @@ constexpr const char* kBlankQuoteName = cryptoquote::kBlankName;
 
 // The puzzle being saved.
 cryptoquote::Puzzle* g_saving = nullptr;
+// The name whose file the last save did not replace, or empty.
+std::string g_refused_file;
 char* name_of_quote() { return g_saving->quote_name; }
 
 bool is_blank_name() { return std::strcmp(name_of_quote(), kBlankQuoteName) == 0; }
@@ -66,6 +68,8 @@ std::vector<std::uint8_t> file_image() {
 
 }  // namespace
 
+const std::string& refused_quote_file() { return g_refused_file; }
+
 int save_quote_file(cryptoquote::Puzzle& puzzle, SaveDialog& dialog) {
   g_saving = &puzzle;
   char* const quote_name = name_of_quote();
@@ -75,7 +79,18 @@ int save_quote_file(cryptoquote::Puzzle& puzzle, SaveDialog& dialog) {
   if (*free_bytes < kSpaceNeeded) return kNoSpace;
 
   upper_case_name();
+  g_refused_file.clear();
   bool new_file = is_blank_name();
+  // The quote's folder is opened once, here or when its file was loaded; the file is written
+  // through it, whatever its path comes to name meanwhile.
+  SaveTarget target;
+  bool ready = new_file || target_to_save(quote_name, target);
+  if (ready && target.refused) {
+    // A file a kept solve named that is no quote file (now): left alone, the quote takes a new
+    // number and keeps its description.
+    g_refused_file = quote_name;
+    new_file = true;
+  }
   int number = 0;
   if (new_file) {
     number = free_number(kFirstQuoteNumber);
@@ -84,18 +99,18 @@ int save_quote_file(cryptoquote::Puzzle& puzzle, SaveDialog& dialog) {
       return kTooManyQuotes;
     }
     set_name(numbered_name(number));
-    std::memset(desc, ' ', kBlankDescLength);  // the field starts empty
-    desc[kBlankDescLength] = '\0';
+    if (g_refused_file.empty()) {
+      std::memset(desc, ' ', kBlankDescLength);  // the field starts empty
+      desc[kBlankDescLength] = '\0';
+    }
+    target = SaveTarget{};
+    target.name = target.path = quote_name;
+    ready = target.folder.open(".");
   }
 
   // The temporary file is made before the description is asked for, so a save that cannot
   // write fails before the person types; nothing on disk changes until it is complete.
-  // The quote's folder is opened once, here or when its file was loaded; the file is written
-  // through it, whatever its path comes to name meanwhile.
   SafeFile file;
-  SaveTarget target;
-  if (new_file) target.name = target.path = quote_name;
-  const bool ready = new_file ? target.folder.open(".") : target_to_save(quote_name, target);
   if (!ready || !file.create(target.folder, target.name, !new_file)) {
     // The number was only chosen: kept, the next F7 would replace whatever file has it by then.
     if (new_file) set_name(kBlankQuoteName);

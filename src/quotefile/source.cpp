@@ -15,6 +15,7 @@ std::string g_loaded_path;
 // The folder of g_loaded_path, held since the file was loaded or saved, and the name in it.
 HeldFolder g_loaded_folder;
 std::string g_loaded_entry;
+bool g_loaded_from_solve = false;  // named by a kept solve, not loaded or saved by this run
 
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -39,6 +40,12 @@ void remember_loaded_file(const char* name, const std::string& path, HeldFolder 
   g_loaded_path = path;
   g_loaded_entry = split_path(path).second;
   g_loaded_folder = std::move(folder);
+  g_loaded_from_solve = false;
+}
+
+void remember_kept_file(const char* name, const std::string& path) {
+  remember_loaded_file(name, path);
+  g_loaded_from_solve = true;
 }
 
 void remember_loaded_file(const char* name, const std::string& path) {
@@ -59,6 +66,12 @@ bool target_to_save(const char* name, SaveTarget& target) {
   target.path = g_loaded_path;
   target.name = g_loaded_entry;
   struct stat st {};
+  if (g_loaded_from_solve) {
+    cryptoquote::Puzzle scratch;
+    std::string why;
+    target.refused = read_quote_file_at(target.folder, target.name, scratch, why) != kLoaded;
+    return true;
+  }
   if (target.folder.stat(target.name, st)) return true;
   // Gone from the folder: the single entry that matches it ignoring case, else a new file.
   if (auto names = target.folder.names()) {
@@ -87,6 +100,7 @@ void reset_quotefile_state() {
   g_loaded_path.clear();
   g_loaded_folder.close();
   g_loaded_entry.clear();
+  g_loaded_from_solve = false;
   set_unnamed_temp_files(true);
   reset_safe_file_state();
   reset_load_failure();

@@ -35,9 +35,11 @@ constexpr Line kArguments[] = {
     {"/Q=NAME", "load the quote file NAME at start (-Q=NAME too)"},
     {"/M", "monochrome display"},
     {"/A",
-     "assist mode: the current letter highlighted, F2 analysis and pattern\n"
-     "words, F4 the key, End and / or Alt with a letter to move, Backspace\n"
-     "undoes, F7 and F10 keep the letters, each quote's solve kept for /R"},
+     "assist mode: the current letter highlighted, F2 analysis, repeats,\n"
+     "contacts and pattern words, F4 the key and its runs, F5 the cipher\n"
+     "under the letters found, a capital typed assigns tentatively, End\n"
+     "and / or Alt with a letter to move, Backspace undoes, F7 and F10\n"
+     "keep the letters, each quote's solve kept for /R"},
     {"/R", "resume the solve changed last, with its undo history (implies /A)"},
     {"/R=N", "resume solve number N of --solves (implies /A)"},
     {"/N",
@@ -61,8 +63,9 @@ constexpr Line kOptions[] = {
     {"    --list", "list the quote files in the current directory and exit"},
     {"    --solves",
      "list the solves the assist mode keeps, newest first: number,\n"
-     "quote file, description, letters assigned/used (or a made\n"
-     "puzzle's solving time), last change"},
+     "quote file, description (a typed quote's first cipher words\n"
+     "when it has none), letters assigned/used (or a made puzzle's\n"
+     "solving time), last change"},
     {"    --forget N", "delete solve number N of --solves and exit"},
     {"    --from-menu",
      "work in $XDG_DATA_HOME/korvanex (made if missing) instead of\n"
@@ -172,25 +175,17 @@ std::string change_time(const timespec& t) {
 
 // Letters assigned out of the cipher letters the quote uses; a made puzzle once solved, the time
 // it took.
-std::string letter_count(const SolveRecord& r) {
-  if (r.solved) return "solved " + puzzlemaker::clock_text(r.clock_ms);
-  bool used[kLetterCount] = {};
-  for (const std::string& row : r.rows)
-    for (char c : row)
-      if (c >= 'a' && c <= 'z') used[c - 'a'] = true;
-  int in_use = 0, assigned = 0;
-  for (int l = 0; l < kLetterCount; ++l) {
-    in_use += used[l];
-    assigned += used[l] && r.letters[static_cast<std::size_t>(l)] != ' ';
-  }
-  return std::to_string(assigned) + "/" + std::to_string(in_use);
+std::string letter_count(const KeptSolve& k) {
+  if (k.solved) return "solved " + puzzlemaker::clock_text(k.clock_ms);
+  return std::to_string(k.assigned) + "/" + std::to_string(k.in_use);
 }
 
 std::optional<OptionOutcome> store_problem() {
   if (solves_dir().empty())
     return OptionOutcome{kCannotList, "", "korvanex: neither XDG_STATE_HOME nor HOME is set\n"};
   if (auto problem = open_solve_store())
-    return OptionOutcome{kCannotList, "", "korvanex: " + *problem + " (" + state_dir() + ")\n"};
+    return OptionOutcome{kCannotList, "",
+                         "korvanex: " + problem->text() + " (" + state_dir() + ")\n"};
   return std::nullopt;
 }
 
@@ -200,15 +195,16 @@ OptionOutcome solve_list(bool to_terminal) {
   int number = 0;
   for (const KeptSolve& k : kept_solves()) {
     std::vector<std::string> row = {std::to_string(++number)};
-    if (!k.record) {
+    if (k.state == KeptSolve::State::kDamaged) {
       row.insert(row.end(), {"(damaged)", "line " + std::to_string(k.bad_line), ""});
+    } else if (k.state == KeptSolve::State::kRefused) {
+      row.insert(row.end(), {"(refused)", printable(k.refusal), ""});
     } else {
-      const SolveRecord& r = *k.record;
-      std::string desc = printable(r.desc);
+      std::string desc = printable(k.desc);
       while (!desc.empty() && desc.back() == ' ') desc.pop_back();
-      const char* unnamed = r.puzzle.empty() ? "(typed)" : "(puzzle)";
-      row.insert(row.end(),
-                 {r.name == kBlankQuoteName ? unnamed : printable(r.name), desc, letter_count(r)});
+      const char* unnamed = k.made ? "(puzzle)" : "(typed)";
+      row.insert(row.end(), {k.quote_name == kBlankQuoteName ? unnamed : printable(k.quote_name),
+                             desc, letter_count(k)});
     }
     row.push_back(change_time(k.changed));
     rows.push_back(std::move(row));
@@ -246,15 +242,20 @@ OptionOutcome forget_solve(int argc, char* const argv[], int at) {
             "korvanex: --forget takes one number, not also '" + printable(argv[at + 2]) +
                 "' (korvanex --solves lists them)\n"};
   if (auto problem = store_problem()) return *problem;
-  std::vector<KeptSolve> kept = kept_solves();
-  if (static_cast<std::size_t>(*number) > kept.size())
+  int count = 0;
+  std::optional<KeptSolve> kept = kept_solve(*number, count);
+  if (!kept)
     return {kCannotList, "",
             "korvanex: no solve numbered " + std::to_string(*number) +
                 " (korvanex --solves lists them)\n"};
-  const std::string& path = kept[static_cast<std::size_t>(*number - 1)].path;
-  if (std::remove(path.c_str()) != 0)
+  // A solve open in a run stays: that run would only write it again.
+  SolveLock lock;
+  if (lock.take(kept->name) == SolveLock::Result::kHeldElsewhere)
     return {kCannotList, "",
-            "korvanex: cannot delete " + path + ": " + std::strerror(errno) + "\n"};
+            "korvanex: solve " + std::to_string(*number) +
+                " is open in another run; it is left as it is\n"};
+  if (auto problem = remove_kept_solve(kept->name))
+    return {kCannotList, "", "korvanex: " + problem->text() + "\n"};
   return {0, "", ""};
 }
 

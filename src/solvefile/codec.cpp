@@ -7,6 +7,8 @@
 //   row "<69 bytes of row 0>"        (seven row lines, rows 0 to 6)
 //   letters ....E..............T......
 //   cursor q
+//   absent .......................J.Q  (only when some letter the quote lacks has a partner)
+//   tentative ....e.....................  (only when some assignment is tentative)
 //   puzzle AQAAAAAA...               (a made puzzle's three lines; a typed quote has none)
 //   clock 252000
 //   solved
@@ -15,11 +17,12 @@
 // Quoted values hold the printable ASCII characters as they are, except that a double quote
 // is written \" and a backslash \\; every other byte is \xHH. letters gives, for the cipher
 // letters a to z in order, the capital assigned or a point; each undo line gives the letters as
-// they were before a change. A puzzle the program made has its text form on the puzzle line,
-// whose cipher text the rows must hold, the active solving time in milliseconds on the clock
-// line, and the solved line once it is solved. Every line ends with a line feed; nothing else
-// may follow. Files without puzzle lines, and of the first version (without undo lines either),
-// are read as well.
+// they were before a change. The absent and tentative lines are left out when they would say
+// nothing, so a solve without pencil work reads as before. A puzzle the program made has its
+// text form on the puzzle line, whose cipher text the rows must hold, the active solving time in
+// milliseconds on the clock line, and the solved line once it is solved. Every line ends with a
+// line feed; nothing else may follow. Files without these lines, and of the first version
+// (without undo lines either), are read as well.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -120,6 +123,14 @@ std::optional<std::string> quoted_value(std::string_view line, std::string_view 
 
 bool has_zero_byte(const std::string& s) { return s.find('\0') != std::string::npos; }
 
+// F7 would make a file of this name: no byte of it may be a control byte.
+bool has_control_byte(const std::string& s) {
+  return std::any_of(s.begin(), s.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+  });
+}
+
 // Whether `path` ends in the file `name`, ignoring case as quote file names are matched.
 bool names_file(std::string_view path, std::string_view name) {
   if (path.size() <= name.size() || path[path.size() - name.size() - 1] != '/') return false;
@@ -192,6 +203,8 @@ std::string encode_solve(const SolveRecord& r) {
   out += "\ncursor ";
   out += static_cast<char>('a' + r.cursor);
   out += '\n';
+  if (!r.absent.empty()) out += workbench::encode_absent(r.absent) + '\n';
+  if (!r.tentative.empty()) out += workbench::encode_tentative(r.tentative) + '\n';
   if (!r.puzzle.empty()) {
     out += "puzzle " + r.puzzle + "\nclock " + std::to_string(r.clock_ms) + '\n';
     if (r.solved) out += "solved\n";
@@ -226,7 +239,7 @@ std::optional<SolveRecord> decode_solve(std::string_view text, int* bad_line) {
   if (line(0) != kHeader && !first_version) return fail();
   auto name = quoted_value(line(1), "name", kNameLimit);
   // A plain file name: F7 after a resume writes to it in the current directory.
-  if (!name || name->empty() || has_zero_byte(*name) || name->find('/') != std::string::npos)
+  if (!name || name->empty() || has_control_byte(*name) || name->find('/') != std::string::npos)
     return fail();
   r.name = *name;
   auto file = quoted_value(line(2), "file", SIZE_MAX);
@@ -254,6 +267,18 @@ std::optional<SolveRecord> decode_solve(std::string_view text, int* bad_line) {
     return fail();
   }
   std::size_t i = kFixedLines;
+  if (i < l.size() && value_of(line(i), "absent")) {
+    auto absent = workbench::decode_absent(line(i));
+    if (!absent) return fail();
+    r.absent = *absent;
+    ++i;
+  }
+  if (i < l.size() && value_of(line(i), "tentative")) {
+    auto tentative = workbench::decode_tentative(line(i));
+    if (!tentative) return fail();
+    r.tentative = *tentative;
+    ++i;
+  }
   if (!first_version && i < l.size() && value_of(l[i], "puzzle")) {
     auto made = puzzlemaker::decode(*value_of(line(i), "puzzle"));
     if (!made || !holds_puzzle(r.rows, *made)) return fail();

@@ -307,20 +307,25 @@ void check_loads_back(const std::string& name, const std::string& bytes) {
 }
 
 // Nothing but solve files in the solves folder of the state directory, each one whole under the
-// name its quote gives it.
+// name its quote gives it; beside the folder only the store's summary index and its locks.
 void check_state_directory() {
   const fs::path solves = solves_dir();
+  const fs::path state = solves.parent_path(), locks = state / "locks";
   for (const auto& entry : fs::recursive_directory_iterator(workspace().state())) {
-    if (entry.is_directory() && (entry.path() == solves || entry.path() == solves.parent_path()))
+    const fs::path& path = entry.path();
+    if (entry.is_directory() && (path == solves || path == state || path == locks)) continue;
+    if (entry.is_regular_file() &&
+        (path == state / "solves.index" || path == state / "solves.journal" ||
+         (path.parent_path() == locks && fs::file_size(path) == 0)))
       continue;
-    require(entry.path().parent_path() == solves && entry.is_regular_file(),
-            "a file other than a solve file is left in the state directory", entry.path().string());
+    require(path.parent_path() == solves && entry.is_regular_file(),
+            "a file other than a solve file is left in the state directory", path.string());
     int line = 0;
-    auto record = decode_solve(read_bytes(entry.path()), &line);
+    auto record = decode_solve(read_bytes(path), &line);
     require(record.has_value(), "a solve file does not read back",
-            entry.path().string() + " line " + std::to_string(line));
-    require(solve_path_for(record->rows) == entry.path().string(),
-            "a solve file is not named for its quote", entry.path().string());
+            path.string() + " line " + std::to_string(line));
+    require(is_solve_of(path.filename().string(), solve_name_for(record->rows)),
+            "a solve file is not named for its quote", path.string());
   }
 }
 

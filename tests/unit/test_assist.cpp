@@ -1,8 +1,13 @@
 // The assist mode: the highlight, the analysis window, the undo history, F7 keeping the letters,
 // and the solve file with its resume.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <optional>
 #include <random>
 
@@ -10,6 +15,7 @@
 #include "program_fixture.h"
 #include "puzzle/assist.h"
 #include "puzzle/assist_patterns.h"
+#include "quotefile/safe_file.h"
 #include "quotefile_fixture.h"
 #include "screen_dump.h"
 #include "solvefile/solvefile.h"
@@ -17,6 +23,7 @@
 namespace {
 
 using namespace bios;
+using quotefile_test::quote_file;
 using quotefile_test::read_file;
 using quotefile_test::write_file;
 namespace fs = std::filesystem;
@@ -224,6 +231,50 @@ TEST(SolveFile, TheFileMayDifferFromTheNameInCase) {
   EXPECT_EQ(back->file, r.file);
 }
 
+// The pencil work's lines come after the cursor, each only when it says something, so a solve
+// without any reads as before; a damaged one, or one out of its place, is refused.
+TEST(SolveFile, ThePencilWorkComesBackInLinesOfItsOwn) {
+  SolveRecord r = odd_record();
+  const std::string plain = encode_solve(r);
+  EXPECT_EQ(plain.find("absent"), std::string::npos);
+  EXPECT_EQ(plain.find("tentative"), std::string::npos);
+  const workbench::LetterSet in_quote(1U << ('u' - 'a') | 1U << ('r' - 'a'));
+  ASSERT_TRUE(r.absent.give('z' - 'a', 'Q', in_quote, r.letters));
+  r.tentative.insert('r' - 'a');
+  r.history = {r.letters};
+  const std::string text = encode_solve(r);
+  const std::string lines = "cursor r\nabsent " + std::string(25, '.') + "Q\ntentative " +
+                            std::string(17, '.') + "r" + std::string(8, '.') + "\nundo ";
+  EXPECT_NE(text.find(lines), std::string::npos) << text;
+  auto back = decode_solve(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->absent, r.absent);
+  EXPECT_EQ(back->tentative, r.tentative);
+  EXPECT_EQ(back->history.size(), 1u);
+
+  const struct {
+    std::string from, to;
+    int line;
+  } damaged[] = {
+      {"Q\ntentative", "q\ntentative", 14},        // a partner in small letters
+      {"r........\nundo", "x........\nundo", 15},  // a mark in another letter's place
+  };
+  for (const auto& d : damaged) {
+    std::string bad = text;
+    bad.replace(bad.find(d.from), d.from.size(), d.to);
+    int line = 0;
+    EXPECT_FALSE(decode_solve(bad, &line)) << bad;
+    EXPECT_EQ(line, d.line) << d.to;
+  }
+  // After the undo lines they are out of place.
+  SolveRecord undone = odd_record();
+  undone.history = {undone.letters};
+  const std::string late = encode_solve(undone) + "absent " + std::string(25, '.') + "Q\n";
+  int line = 0;
+  EXPECT_FALSE(decode_solve(late, &line));
+  EXPECT_EQ(line, 15);
+}
+
 struct CorruptCase {
   const char* what;
   std::string from, to;  // replaced in a good file; `from` empty: `to` is the whole file
@@ -263,6 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{"no closing quote", "042\"\n", "042\n", 2},
                       CorruptCase{"a name too long", "KORVANEX.042", "KORVANEX.0421", 2},
                       CorruptCase{"a name with a path", "KORVANEX.042\"", "../OUTSIDE.Q\"", 2},
+                      CorruptCase{"a name with a control byte", "KORVANEX.042\"", "A\\x01B\"", 2},
                       CorruptCase{"a relative file", "\"/somewhere", "\"somewhere", 3},
                       CorruptCase{"a file of another name", "/KORVANEX.042\"", "/.profile\"", 3},
                       CorruptCase{"a file named by a folder", "/KORVANEX.042\"", "/KORVANEX.042/\"",
@@ -333,6 +385,61 @@ TEST_F(AssistTest, WrittenWithinTwoSecondsWhateverKeysCome) {
   EXPECT_FALSE(kept[15]) << "1.4 s after the change";
   EXPECT_TRUE(kept[25]) << "2.4 s after the change";
 }
+
+// Keys at a steady pace, whatever they do: the file is never more than about two seconds behind.
+// At each key wait it holds every change the solve had two seconds before the wait ahead of it
+// (a write in that wait is seen at this one), counted by the steps of its undo history; the end
+// writes the last one.
+struct PaceCase {
+  const char* what;
+  std::chrono::milliseconds every;
+  int keys;
+  std::vector<std::uint16_t> pattern;  // repeated
+};
+
+std::ostream& operator<<(std::ostream& os, const PaceCase& c) { return os << c.what; }
+
+class KeptOnTimeTest : public AssistTest, public ::testing::WithParamInterface<PaceCase> {};
+
+TEST_P(KeptOnTimeTest, NeverMoreThanTwoSecondsBehind) {
+  const PaceCase& c = GetParam();
+  open_screens();
+  set_quote(0, "ab");
+  for (int i = 0; i < c.keys; ++i)
+    console.push(c.pattern[static_cast<std::size_t>(i) % c.pattern.size()]);
+  struct Seen {
+    pc::Nanos at;
+    std::size_t steps;       // of the solve
+    std::size_t kept_steps;  // of its file (none: 0)
+  };
+  std::vector<Seen> seen;
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
+    auto kept = decode_solve(kept_text(solves()));
+    seen.push_back({console.now(), history_size(), kept ? kept->history.size() : 0});
+    console.set_clock(console.now() + c.every);
+  };
+  solve();
+  ASSERT_GE(seen.size(), static_cast<std::size_t>(c.keys));
+  ASSERT_GT(seen.back().steps, static_cast<std::size_t>(c.keys / 3)) << "the keys changed it";
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    std::size_t due = 0;  // the steps two seconds before the wait ahead
+    for (std::size_t j = 0; j < i && seen[j].at <= seen[i - 1].at - 2s; ++j) due = seen[j].steps;
+    EXPECT_GE(seen[i].kept_steps, due)
+        << "behind at " << static_cast<double>((seen[i].at - seen[0].at).count()) / 1e9 << " s";
+  }
+  auto last = decode_solve(kept_text(solves()));
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->history.size(), history_size());
+  EXPECT_EQ(last->letters, the_puzzle.assignments());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paces, KeptOnTimeTest,
+    ::testing::Values(
+        // Each letter moves X from the other cipher letter, so the notice shows each time.
+        PaceCase{"a letter or an arrow every 0.75 s", 750ms, 10, {'x', kDown, 'x', kUp}},
+        PaceCase{"a letter or an arrow every 20 ms", 20ms, 750, {'x', kDown, 'x', kUp}},
+        PaceCase{"letters every 20 ms", 20ms, 750, {'x', 'y'}}));
 
 TEST_F(AssistTest, FirstFailureShowsANoticeThenRetriesQuietly) {
   open_screens();
@@ -624,8 +731,9 @@ TEST_F(AssistTest, SolvesKeptPerQuote) {
        at = end + 1)
     rows.push_back(listed->out.substr(at, end - at));
   ASSERT_EQ(rows.size(), 2u) << listed->out;
-  EXPECT_TRUE(rows[0].starts_with("1\t(typed)\t\t1/3\t")) << rows[0];
-  EXPECT_TRUE(rows[1].starts_with("2\t(typed)\t\t1/4\t")) << rows[1];
+  // A typed quote without a description is told by its cipher words.
+  EXPECT_TRUE(rows[0].starts_with("1\t(typed)\txyz\t1/3\t")) << rows[0];
+  EXPECT_TRUE(rows[1].starts_with("2\t(typed)\turyyb\t1/4\t")) << rows[1];
 
   std::string shown;
   console.on_key_wait = [&](const pc::ScreenMemory&) { shown = line(1).substr(0, 5); };
@@ -663,6 +771,24 @@ TEST_F(AssistTest, SolvesKeptPerQuote) {
   EXPECT_EQ(unix_options_of({"--forget", "x"})->status, 64);
 }
 
+// Of a longer quote, as many of its first cipher words as about thirty columns hold, across its
+// lines.
+TEST_F(AssistTest, SolvesTellATypedQuoteByItsFirstCipherWords) {
+  ASSERT_FALSE(open_solve_store());
+  SolveRecord r = odd_record();
+  r.name = kBlankQuoteName;
+  r.file.clear();
+  r.desc.clear();
+  for (std::string& row : r.rows) row.assign(kRowTerminator, ' ');
+  for (auto [row, text] : {std::pair{0, "gur dhvpx oebja sbk"}, {1, "whzcf bire gur ynml qbtf."}})
+    r.rows[row].replace(1, std::strlen(text), text);
+  ASSERT_FALSE(write_kept_solve(solve_name_for(r.rows), r));
+  auto listed = unix_options_of({"--solves"});
+  ASSERT_TRUE(listed);
+  EXPECT_TRUE(listed->out.starts_with("1\t(typed)\tgur dhvpx oebja sbk whzcf bire ...\t"))
+      << listed->out;
+}
+
 TEST_F(AssistTest, TheOldSolveFileIsMovedIntoTheFolder) {
   SolveRecord r = odd_record();
   r.file.clear();
@@ -679,6 +805,304 @@ TEST_F(AssistTest, TheOldSolveFileIsMovedIntoTheFolder) {
   EXPECT_EQ(shown, "HEyyb");
   EXPECT_FALSE(fs::exists(old));
   EXPECT_EQ(read_file(solve_path_for(r.rows)), text) << "moved as it was";
+}
+
+// --- Notices ---------------------------------------------------------------------------------
+
+int enospc_openat(int dir, const char* path, int flags, mode_t mode) {
+  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return openat(dir, path, flags, mode);
+}
+int dir_eio_fsync(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EIO;
+    return -1;
+  }
+  return fsync(fd);
+}
+
+// A notice is said whole within its row, ending with a full stop, in a shorter form where the
+// long one would not fit.
+struct NoticeCase {
+  const char* what;
+  void (*plant)(const fs::path& state);
+  const char* notice;
+  bool kept;
+};
+
+std::ostream& operator<<(std::ostream& os, const NoticeCase& c) { return os << c.what; }
+
+class NoticeFitTest : public AssistTest, public ::testing::WithParamInterface<NoticeCase> {
+ protected:
+  void TearDown() override {
+    reset_save_calls();
+    AssistTest::TearDown();
+  }
+};
+
+TEST_P(NoticeFitTest, IsWholeAndEndsWithAFullStop) {
+  const NoticeCase& c = GetParam();
+  c.plant(dir.path() / "state");
+  open_screens();
+  set_quote(0, "ab");
+  console.push_text("x");
+  std::string notice;
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
+    if (notice.empty() && screen_text(15, 7, 5) == "Solve") notice = screen_text(15, 6, 68);
+    console.set_clock(console.now() + 1s);
+  };
+  solve();
+  EXPECT_EQ(notice.substr(0, notice.find_last_not_of(' ') + 1), c.notice);
+  EXPECT_EQ(fs::exists(solve_file_of_ab(dir.path() / "state")), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, NoticeFitTest,
+    ::testing::Values(
+        NoticeCase{"a full disk", [](const fs::path&) { save_calls().openat = enospc_openat; },
+                   " Solve not kept: No space left on device.", false},
+        NoticeCase{"a loop of links on the way",
+                   [](const fs::path& state) {
+                     fs::create_directories(state.parent_path());
+                     fs::create_directory_symlink("loop", state.parent_path() / "loop");
+                     setenv("XDG_STATE_HOME", (state.parent_path() / "loop" / "state").c_str(), 1);
+                   },
+                   " Solve not kept: Too many levels of symbolic links.", false},
+        NoticeCase{"a folder that cannot be synced",
+                   [](const fs::path&) { save_calls().fsync = dir_eio_fsync; },
+                   " Solve written, but it may not survive a power loss.", true}));
+
+// --- Files a kept solve names ----------------------------------------------------------------
+
+// F7 after /R replaces the file a solve names only while it loads as a quote file; otherwise
+// the quote takes a new number, and the hint line says why.
+struct NamedFileCase {
+  const char* what;
+  const char* name;
+  std::optional<std::string> content;  // nothing: no file there
+  bool replaced;
+};
+
+std::ostream& operator<<(std::ostream& os, const NamedFileCase& c) { return os << c.what; }
+
+class NamedFileTest : public AssistTest, public ::testing::WithParamInterface<NamedFileCase> {};
+
+TEST_P(NamedFileTest, IsReplacedOnlyWhileItIsAQuoteFile) {
+  const NamedFileCase& c = GetParam();
+  fs::create_directories("etc");
+  const fs::path named = dir.path() / "etc" / c.name;
+  if (c.content) write_file(named, *c.content);
+  SolveRecord r = odd_record();
+  r.name = c.name;
+  r.file = named.string();
+  std::transform(r.name.begin(), r.name.end(), r.name.begin(), ::toupper);
+  const fs::path path = solve_path_for(r.rows);
+  fs::create_directories(path.parent_path());
+  write_file(path, encode_solve(r));
+  std::string hint;
+  console.on_key_wait = [&](const pc::ScreenMemory&) { hint = screen_text(13, 19, 54); };
+  console.push({kF7, kEnter, kEsc});
+  ASSERT_EQ(run_program({"/R"}), 0) << console.stderr_text();
+  hint.erase(hint.find_last_not_of(' ') + 1);
+  if (c.replaced) {
+    EXPECT_EQ(read_file(named).substr(kDescLength + 1, 6), " uryyb");
+    EXPECT_FALSE(fs::exists("KORVANEX.001"));
+    EXPECT_EQ(hint, " Press ESC to end, HOME to Solve another.");
+    return;
+  }
+  if (c.content) {
+    EXPECT_EQ(read_file(named), *c.content);
+  }
+  EXPECT_EQ(fs::exists(named), c.content.has_value());
+  EXPECT_EQ(read_file("KORVANEX.001").substr(kDescLength + 1, 6), " uryyb");
+  EXPECT_EQ(hint, " " + r.name + " is no quote file: saved as KORVANEX.001.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Named, NamedFileTest,
+    ::testing::Values(NamedFileCase{"a quote file", "quote.q", quote_file("old", {"ab"}), true},
+                      NamedFileCase{"another file", "passwd",
+                                    std::string("root:x:0:0:root:/root:/bin/bash\n"), false},
+                      NamedFileCase{"a file that is gone", "GONE.Q", std::nullopt, false}));
+
+// --- Two runs --------------------------------------------------------------------------------
+
+// The first run in a child process until its script reaches its gate (a key wait with one key
+// left), then the second here, then the first to its end. True when the first ended with 0.
+bool two_runs(const std::function<int(const std::function<void()>&)>& first,
+              const std::function<void()>& second) {
+  int ready[2], go[2];
+  if (pipe(ready) != 0 || pipe(go) != 0) return false;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    close(go[1]);
+    int status = 100;
+    try {
+      status = first([&] {
+        char c = 'r';
+        [[maybe_unused]] ssize_t told = write(ready[1], &c, 1);
+        [[maybe_unused]] ssize_t heard = read(go[0], &c, 1);
+      });
+    } catch (...) {
+    }
+    _exit(status);
+  }
+  close(ready[1]);
+  close(go[0]);
+  char c = 0;
+  const bool gated = read(ready[0], &c, 1) == 1;
+  if (gated) second();
+  [[maybe_unused]] ssize_t told = write(go[1], "g", 1);
+  close(ready[0]);
+  close(go[1]);
+  int status = 0;
+  return gated && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The solve files of the solves folder, by name, decoded.
+std::map<std::string, SolveRecord> kept_records(const fs::path& solves) {
+  std::map<std::string, SolveRecord> out;
+  for (const auto& e : fs::directory_iterator(solves))
+    if (auto r = decode_solve(read_file(e.path()))) out[e.path().filename()] = *r;
+  return out;
+}
+
+std::string letters_of(const SolveRecord& r) { return {r.letters[0], r.letters[1]}; }
+
+// Run A assigns X and Q, run B types the same quote and assigns W: each keeps its own, B's in a
+// new file, which --solves lists, and B is told.
+TEST_F(AssistTest, TwoRunsOnOneQuoteKeepEachTheirOwn) {
+  std::string told;
+  ASSERT_TRUE(two_runs(
+      [&](const std::function<void()>& gate) {
+        console.push_text("ab");
+        console.push(kHome);
+        console.push_text("x");
+        console.push(kDown);
+        console.push_text("q");
+        console.push({kDown, kEsc});
+        console.on_key_wait = [&](const pc::ScreenMemory&) {
+          console.set_clock(console.now() + 1s);
+          if (console.keys_left() == 1) gate();
+        };
+        return rerun({"/A"});
+      },
+      [&] {
+        console.push_text("ab");
+        console.push(kHome);
+        console.push_text("w");
+        console.push(kEsc);
+        console.on_key_wait = [&](const pc::ScreenMemory&) {
+          const std::string hint = screen_text(13, 19, 42);
+          if (hint.starts_with(" Open")) told = hint;
+          console.set_clock(console.now() + 1s);
+        };
+        EXPECT_EQ(rerun({"/A"}), 0);
+      }));
+  EXPECT_EQ(told, " Open in another run: kept as a new solve.");
+  const auto kept = kept_records(solves());
+  ASSERT_EQ(kept.size(), 2u);
+  const std::string own = solve_name_for(kept.begin()->second.rows);
+  ASSERT_TRUE(kept.count(own) && kept.count(own + ".2"));
+  EXPECT_EQ(letters_of(kept.at(own)), "XQ");
+  EXPECT_EQ(letters_of(kept.at(own + ".2")), "W ");
+  auto listed = unix_options_of({"--solves"});
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(std::count(listed->out.begin(), listed->out.end(), '\n'), 2) << listed->out;
+}
+
+// Both take up the same solve; B (told at once) sets A and ends, then A sets Z and ends. A's
+// solve keeps Z, B's is a new solve beside it; the one open in A cannot be forgotten meanwhile.
+TEST_F(AssistTest, TwoRunsResumingOneSolveKeepEachTheirOwn) {
+  SolveRecord r = odd_record();
+  r.file.clear();
+  r.rows = {};
+  for (auto& row : r.rows) row = std::string(kRowTerminator, ' ');
+  r.rows[0].replace(1, 2, "ab");
+  r.letters.fill(' ');
+  r.letters[0] = 'E';
+  r.cursor = 0;
+  const fs::path own = solve_path_for(r.rows);
+  fs::create_directories(own.parent_path());
+  write_file(own, encode_solve(r));
+  std::string told;
+  int forgot = 0;
+  ASSERT_TRUE(two_runs(
+      [&](const std::function<void()>& gate) {
+        console.push({kDown, kUp});
+        console.push_text("z");
+        console.push(kEsc);
+        console.on_key_wait = [&](const pc::ScreenMemory&) {
+          console.set_clock(console.now() + 1s);
+          if (console.keys_left() == 3) gate();
+        };
+        return rerun({"/R"});
+      },
+      [&] {
+        console.push(kDown);
+        console.push_text("a");
+        console.push(kEsc);
+        console.on_key_wait = [&](const pc::ScreenMemory&) {
+          if (told.empty()) told = screen_text(13, 19, 42);
+        };
+        EXPECT_EQ(rerun({"/R=1"}), 0) << console.stderr_text();
+        const std::vector<KeptSolve> listed = kept_solves();
+        for (std::size_t n = 0; n < listed.size(); ++n)
+          if (listed[n].name == own.filename()) {
+            auto refused = unix_options_of({"--forget", std::to_string(n + 1)});
+            forgot = refused->status;
+            EXPECT_EQ(refused->err, "korvanex: solve " + std::to_string(n + 1) +
+                                        " is open in another run; it is left as it is\n");
+          }
+      }));
+  EXPECT_EQ(told, " Open in another run: kept as a new solve.");
+  EXPECT_EQ(forgot, 1);
+  const auto kept = kept_records(solves());
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(letters_of(kept.at(own.filename())), "Z ");
+  EXPECT_EQ(letters_of(kept.at(own.filename().string() + ".2")), "EA");
+}
+
+// Whatever the run believes it wrote, its end writes what differs from the file.
+TEST_F(AssistTest, AnEndWritesWhatDiffersFromTheFile) {
+  SolveRecord r = odd_record();
+  r.file.clear();
+  const fs::path path = solve_path_for(r.rows);
+  fs::create_directories(path.parent_path());
+  write_file(path, encode_solve(r));
+  SolveRecord other = r;
+  other.letters['u' - 'a'] = 'Q';
+  console.on_key_wait = [&](const pc::ScreenMemory&) {
+    write_file(path, encode_solve(other));  // as another program might
+  };
+  console.push({kDown, kEsc});
+  EXPECT_EQ(run_program({"/R"}), 0);
+  auto kept = decode_solve(read_file(path));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->letters, r.letters);
+}
+
+// A solve file that became a link is listed as refused, with its reason.
+TEST_F(AssistTest, ASolveFileThatBecameALinkIsListedAsRefused) {
+  SolveRecord r = odd_record();
+  r.file.clear();
+  const fs::path path = solve_path_for(r.rows);
+  fs::create_directories(path.parent_path());
+  write_file(path, encode_solve(r));
+  ASSERT_EQ(unix_options_of({"--solves"})->status, 0);
+  fs::remove(path);
+  fs::create_symlink("/etc/passwd", path);
+  auto listed = unix_options_of({"--solves"});
+  ASSERT_TRUE(listed);
+  EXPECT_TRUE(listed->out.starts_with("1\t(refused)\tthe solve file is a link\t\t")) << listed->out;
+  EXPECT_EQ(rerun({"/R"}), 1);
+  EXPECT_EQ(console.stderr_text(), "Cannot resume: the solve file is a link (" + path.string() +
+                                       "); it is left as it is.\n");
 }
 
 // --- The screen follows the core -------------------------------------------------------------
