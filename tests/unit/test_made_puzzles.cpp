@@ -136,10 +136,12 @@ TEST_F(MadePuzzleTest, SolvedWithItsTimeKeptAndResumedSolved) {
 
   const std::vector<KeptSolve> kept = kept_solves();
   ASSERT_EQ(kept.size(), 1u);
-  ASSERT_TRUE(kept[0].record);
-  EXPECT_TRUE(kept[0].record->solved);
-  EXPECT_EQ(kept[0].record->clock_ms, 72000);
-  const auto made = pm::decode(kept[0].record->puzzle);
+  KeptSolve problem;
+  const std::optional<SolveRecord> record = read_kept_solve(kept[0].name, problem);
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(record->solved);
+  EXPECT_EQ(record->clock_ms, 72000);
+  const auto made = pm::decode(record->puzzle);
   ASSERT_TRUE(made);
   EXPECT_EQ(made->kind, pm::Kind::kAristocrat);
   EXPECT_EQ(made->answer_rows[0].substr(0, 14), "TEN YEARS OF R");
