@@ -76,7 +76,7 @@ std::vector<PatternPage> pattern_pages(const std::vector<WordFits>& checked,
       entry.push_back(std::move(l));
     if (w.fits.size() > kFitsListed)
       entry.push_back({std::string(kIndent, ' ') + "and " +
-                           std::to_string(w.fits.size() - kFitsListed) + " more",
+                           std::to_string(w.fits.size() - kFitsListed) + " more fits",
                        {}});
     entries.push_back(std::move(entry));
   }

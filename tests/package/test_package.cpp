@@ -228,7 +228,7 @@ TEST_F(Package, ContentsAndFields) {
   for (const char* library : {"libc6", "libncursesw6", "libtinfo6", "libstdc++6", "libgcc-s1"})
     EXPECT_NE(depends.find(library), std::string::npos) << depends;
   EXPECT_EQ(field("Recommends"), "fortunes-min");
-  EXPECT_EQ(field("Suggests"), "wamerican | wordlist");
+  EXPECT_EQ(field("Suggests"), "wamerican | wordlist, wamerican-small, wamerican-large");
   const std::string description = run("dpkg-deb -f '" + deb_.string() + "' Description").out;
   EXPECT_NE(description.find("80 columns by 23 lines"), std::string::npos) << description;
 }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
 
 #include "assist_fixture.h"
 #include "quotefile_fixture.h"
@@ -115,6 +114,16 @@ INSTANTIATE_TEST_SUITE_P(Swaps, StoreSwapTest,
 // --- The summary index -----------------------------------------------------------------------
 
 // What --solves should show, read from the files themselves: name, state and summary, newest first.
+// A solve file's name: sixteen hex digits, and a number from 1 after a point for a second solve
+// of the same quote.
+bool is_solve_name(const std::string& name) {
+  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+  if (name.size() < 16 || !std::all_of(name.begin(), name.begin() + 16, hex)) return false;
+  if (name.size() == 16) return true;
+  return name.size() >= 18 && name[16] == '.' && name[17] >= '1' && name[17] <= '9' &&
+         std::all_of(name.begin() + 18, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::vector<std::string> listed_from_files(const fs::path& solves) {
   struct Row {
     timespec changed;
@@ -123,7 +132,7 @@ std::vector<std::string> listed_from_files(const fs::path& solves) {
   std::vector<Row> rows;
   for (const auto& e : fs::directory_iterator(solves)) {
     const std::string name = e.path().filename();
-    if (!std::regex_match(name, std::regex("[0-9a-f]{16}(\\.[1-9][0-9]*)?"))) continue;
+    if (!is_solve_name(name)) continue;
     struct stat st {};
     EXPECT_EQ(lstat(e.path().c_str(), &st), 0);
     std::string text;

@@ -169,7 +169,7 @@ TEST(PatternPages, LongListsShowTwentyAndArePagedWhole) {
   ASSERT_EQ(overview.size(), 1u);
   EXPECT_EQ(overview[0].front().text, "qrs  ABC  62");
   EXPECT_EQ(overview[0][1].text, "  zyw zyx awz axz ayz bwz bxz");
-  EXPECT_EQ(overview[0].back().text, "  and 42 more");
+  EXPECT_EQ(overview[0].back().text, "  and 42 more fits");
 
   const std::vector<PatternPage> all = fit_pages(checked[0], words, 4, 30);
   std::size_t listed = 0;
