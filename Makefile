@@ -154,9 +154,15 @@ WEB_BUILD ?= build-web
 PORT ?= 8080
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 .PHONY: web web-serve web-test bench-web
+# The puzzles' collection is filtered by a tool of the terminal build, built first.
+COLLECTION_TOOL = $(abspath $(BUILD))/korvanex_collection
 web:
 	@./scripts/install-deps web
-	@test -f $(WEB_BUILD)/build.ninja || $(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G Ninja
+	$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) --target korvanex_collection
+	@grep -qsx 'KORVANEX_COLLECTION_TOOL:FILEPATH=$(COLLECTION_TOOL)' $(WEB_BUILD)/CMakeCache.txt || \
+	  $(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G Ninja \
+	  -DKORVANEX_COLLECTION_TOOL=$(COLLECTION_TOOL)
 	$(WEB_ENV) cmake --build $(WEB_BUILD)
 
 web-serve: web

@@ -144,6 +144,28 @@ void print_assist_output(const bench::Bench& b) {
   }
 }
 
+// A made puzzle's start-up to its solving screen against the plain start-up to the entry
+// editor: the same animations, plus reading the fortune files and making the puzzle.
+void print_made_start_ups(const bench::Bench& b) {
+  constexpr double kBudgetMs = 50;
+  std::printf(
+      "\nMade puzzles, start-up to the solving screen against the plain start-up "
+      "(median; target <= +%s ms):\n",
+      fmt(kBudgetMs).c_str());
+  const Series* plain = find(b.korvanex, "startup.complete");
+  for (const auto& [name, label] : {std::pair{"new", "/N"}, {"day", "/D"}}) {
+    const Series* made = find(b.korvanex, std::string("startup.") + name + ".complete");
+    if (plain == nullptr || made == nullptr) {
+      std::printf("- %s: not measured\n", label);
+      continue;
+    }
+    const double p = percentile(*plain, 0.5), m = percentile(*made, 0.5);
+    std::printf("- %s: %s ms (p95 %s ms, n %zu) against %s ms, %+.1f ms (%s)\n", label,
+                fmt(m).c_str(), fmt(percentile(*made, 0.95)).c_str(), made->size(), fmt(p).c_str(),
+                m - p, m - p <= kBudgetMs ? "met" : "NOT met");
+  }
+}
+
 // The store of kept solves: 5,000 solves against one, and /R's memory against the plain mode's.
 void print_kept_solves(const bench::Bench& b) {
   auto median = [&](const std::string& key) {
@@ -333,6 +355,7 @@ void print_table(const bench::Bench& b, const bench::Options& o) {
                 per_cell(*rb, *rc).c_str());
   }
   print_assist_output(b);
+  print_made_start_ups(b);
   print_kept_solves(b);
   for (const auto& [figures, who] :
        {std::pair{&b.korvanex, "korvanex"}, {&b.reference, "reference"}})
@@ -401,6 +424,8 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "\rstart-ups %d/%d", i + 1, o.starts);
     b.start_up(i % 2 == 0);
     b.start_up(i % 2 != 0);
+    b.made_start_up("/N", "new");
+    b.made_start_up("/D", "day");
   }
   for (int i = 0; i < o.runs; ++i) {
     std::fprintf(stderr, "\rstart-ups at 10000 x 10000 %d/%d", i + 1, o.runs);

@@ -29,6 +29,7 @@ constexpr const char* kWordLists[] = {"/usr/share/dict/american-english-small",
                                       "/usr/share/dict/american-english",
                                       "/usr/share/dict/american-english-large"};
 constexpr const char* kWordList = "/usr/share/dict/words";
+constexpr const char* kFortuneFolder = "/usr/share/games/fortunes";  // fortunes, fortunes-min
 constexpr auto kWordListRead = 1500ms;
 constexpr int kMostPages = 12;  // F2's pages before the pattern words, at most
 // A seventh line for the pattern page's quote: the page is measured on a full quote.
@@ -98,6 +99,8 @@ Bench::Bench(Options options) : options_(std::move(options)) {
   work_dir_ = pattern;
   // The assist mode's solve file goes into the work directory too.
   ::setenv("XDG_STATE_HOME", (work_dir_ + "/state").c_str(), 1);
+  // Made puzzles come from Debian's fortune files.
+  ::unsetenv("KORVANEX_QUOTES");
 }
 
 Bench::~Bench() {
@@ -369,6 +372,28 @@ void Bench::pattern_page() {
     s->send_and_settle(s->key_bytes(VTERM_KEY_ESCAPE), quiet, 1000ms);
   }
   finish(*s, korvanex, "korvanex /A, pattern page");
+}
+
+void Bench::made_start_up(const std::string& arg, const std::string& name) {
+  if (!std::filesystem::exists(kFortuneFolder)) {
+    const std::string note = std::string("made puzzles: no fortune files in ") + kFortuneFolder;
+    if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(note);
+    return;
+  }
+  auto s = launch(true, {arg});
+  auto ready = s->wait_for([&] { return korvanex_solve_ready(*s); }, kReadyDeadline);
+  if (!ready) {
+    notes.push_back("korvanex " + arg + ": no solving screen within the deadline");
+    std::fprintf(stderr, "korvanex %s showed no solving screen:\n%s", arg.c_str(),
+                 s->screen_text().c_str());
+    return;
+  }
+  korvanex.add("startup." + name + ".complete", ms_between(s->started(), *ready));
+  s->drain(50ms);
+  s->send_and_settle(s->key_bytes(VTERM_KEY_ESCAPE), 0ms, 0ms);
+  auto status = s->wait_exit(3s);
+  if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+    notes.push_back("korvanex " + arg + ": did not end with status 0 after Esc");
 }
 
 void Bench::splash() {

@@ -58,6 +58,9 @@ class Bench {
   // contacts) with Debian's word lists once they have been read; skipped when no list is
   // installed.
   void pattern_page();
+  // One start-up of a made puzzle (`/N`, `/D`) from Debian's fortune files to its solving screen
+  // waiting for a key, as figure startup.<name>.complete; skipped when none are installed.
+  void made_start_up(const std::string& arg, const std::string& name);
   // The opening splash of `korvanex help`; skipped when no splash shows.
   void splash();
   // --solves and /R with 5,000 kept solves of 1,000 undo steps each, and with one (the files

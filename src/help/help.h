@@ -1,4 +1,5 @@
-// The help screen: two pages, and a third of the assist mode's keys when `assist_keys` is set.
+// The help screen: two pages, and two more when `assist_keys` is set: the assist mode's keys, and
+// the puzzles the program makes.
 #pragma once
 
 void helper(bool assist_keys);

@@ -80,3 +80,30 @@ inline constexpr const char* kHelpPageAssist[] = {
     "\n key that closes F2 or F4 acts as well (ESC, HOME only close). On pattern",
     "\n pages ? looks up a pattern (xyzxE: capitals known); ENTER: every fit.",
 };
+
+// The assist mode's last page: the puzzles the program makes, asked for on the command line or in
+// the page's address.
+inline constexpr const char* kHelpPuzzlesCommandLine[] = {
+    "\n Puzzles to solve :  KORVANEX /N    a new puzzle, from the fortune files\n",
+    "\n          /N=K1 ... /N=K4  keyed alphabets (K1 to K4 as the ACA has them)",
+    "\n          /N=P             a Patristocrat: the letters in groups of five",
+    "\n          /D               the puzzle of the day; again that day, it goes on",
+    "\n",
+    "\n The quotations come from the fortune files of fortunes-min and fortunes",
+    "\n (apt install fortunes-min), or from the file or folder of fortune files",
+    "\n that KORVANEX_QUOTES names. A made puzzle is solved as a typed quote is;",
+    "\n once every letter is right, the hint line says so, with the time it took.",
+    "\n When every letter is assigned but some are wrong, it says so, not which.",
+};
+inline constexpr const char* kHelpPuzzlesAddress[] = {
+    "\n Puzzles to solve :  ?n in the page's address    a new puzzle\n",
+    "\n          ?n=k1 ... ?n=k4  keyed alphabets (K1 to K4 as the ACA has them)",
+    "\n          ?n=p             a Patristocrat: the letters in groups of five",
+    "\n          ?d               the puzzle of the day; again that day, it goes on",
+    "\n",
+    "\n New puzzle and Today's puzzle beside the screen start them too, from",
+    "\n Debian's fortune files built into the page; a link there opens the same",
+    "\n puzzle for a friend. A made puzzle is solved as a typed quote is; once",
+    "\n every letter is right, the hint line says so, with the time it took.",
+    "\n When every letter is assigned but some are wrong, it says so, not which.",
+};

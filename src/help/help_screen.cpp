@@ -1,4 +1,4 @@
-// The help screen: two pages (three in the assist mode) in a window that covers the whole screen.
+// The help screen: two pages (four in the assist mode) in a window that covers the whole screen.
 #include "help/help.h"
 #include "help/help_pages.h"
 #include "kit/kit.h"
@@ -43,6 +43,12 @@ void helper(bool assist_keys) {
     wn_printf(help_wn, "%s",
               pc::edition() == pc::Edition::kWebPage ? kHelpAssistAddress : kHelpAssistCommandLine);
     print_page(help_wn, kHelpPageAssist);
+    wait_for_key();
+    wn_clr(help_wn);
+    if (pc::edition() == pc::Edition::kWebPage)
+      print_page(help_wn, kHelpPuzzlesAddress);
+    else
+      print_page(help_wn, kHelpPuzzlesCommandLine);
     wait_for_key();
   }
   pc::set_spare_rows(spare_beneath);

@@ -110,6 +110,7 @@ SolveRecord AssistMode::current_solve() {
   r.history = the_puzzle.recent_history(kSolveHistoryLimit);
   r.absent = state_.absent;
   r.tentative = state_.tentative;
+  fill_puzzle_record(r);
   return r;
 }
 
@@ -312,6 +313,7 @@ std::optional<int> AssistMode::take_up_assignments() {
   s.pending.reset();
   s.absent = record ? record->absent : workbench::AbsentPartners{};
   s.tentative = record ? record->tentative : workbench::TentativeMarks{};
+  open_puzzle(record ? &*record : nullptr);
   if (!record) {
     s.file_known = false;  // a new solve: its quote's file is looked up again
     s.kept_name.clear();

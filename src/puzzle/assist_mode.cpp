@@ -102,7 +102,9 @@ void AssistMode::closed() {
   state_.pencil.close();
   state_.pencil_hidden = false;
   kit::set_mouse_reporting(false);
+  close_puzzle();
   end_solve_keeping();
+  state_.made.reset();
 }
 
 // '/' and a letter go to that letter's entry before the screen sees the letter, which it would
@@ -117,6 +119,7 @@ int AssistMode::next_key(int& current) {
     } else {
       if (slash) hold_move_notice();  // the letter after / may be long in coming
       const pc::Input input = kit::read_input();
+      puzzle_key();
       if (input.kind == pc::Input::Kind::kMouse && mouse(input.mouse, current)) return kActed;
       if (!input.is_key()) continue;
       key = input.key;
@@ -149,6 +152,7 @@ void AssistMode::note_key(int key, int current) {
 
 // The pencil view first: the screen's drawing may have raised the quote window over it.
 void AssistMode::waiting(int current) {
+  watch_letters();
   state_.pencil.show(current, state_.tentative.bits());
   save_solve_when_waiting(current);
   if (state_.move_notice) pc::present();
@@ -159,6 +163,7 @@ void AssistMode::waiting(int current) {
 // with the quote as it then is.
 void AssistMode::covering(bool begins) {
   take_cover(begins);
+  cover_hint_line(begins);
   if (begins && state_.pencil.is_open()) {
     state_.pencil.close();
     state_.pencil_hidden = true;
@@ -246,6 +251,8 @@ void AssistMode::edited(const Assignments& before) {
   state_.move_notice = false;  // the screen's hint line is written afresh
   the_puzzle.keep_after_edit(before);
   keep_pencil_work();
+  puzzle_edited();
+  put_back_hint_line();
 }
 
 // A press on a letter entry of the tally or on a letter of the quote selects that cipher
@@ -286,9 +293,7 @@ void AssistMode::hold_move_notice() {
 void AssistMode::end_move_notice() {
   if (!state_.move_notice) return;
   state_.move_notice = false;
-  std::string hint = kSolveHint;
-  hint.resize(std::max(hint.size(), state_.move_notice_width), ' ');
-  wn_puts(quote_wn, kSolveHintRow, kSolveHintCol, hint.c_str());
+  put_back_hint_line();
 }
 
 // Told on the hint line with a bell.
@@ -331,6 +336,12 @@ void reset_assist() {
 
 void note_assist_argument(const char* arg) { the_assist_mode().note_argument(arg); }
 void resume_or_exit() { the_assist_mode().resume_or_exit(); }
+void note_puzzle_argument(const char* arg, const char* typed) {
+  the_assist_mode().note_puzzle_argument(arg, typed);
+}
+void start_puzzle_or_exit() { the_assist_mode().start_puzzle_or_exit(); }
+const puzzlemaker::MadePuzzle* made_puzzle() { return the_assist_mode().made_puzzle(); }
+void set_fortune_folder(std::string path) { the_assist_mode().set_fortune_folder(std::move(path)); }
 bool resume_pending() { return the_assist_mode().resume_pending(); }
 void keep_solve_now() noexcept { the_assist_mode().keep_solve_now(); }
 std::size_t history_size() { return the_puzzle.history.size(); }

@@ -14,6 +14,7 @@
 #include "puzzle/assist_patterns.h"
 #include "puzzle/assist_pencil.h"
 #include "puzzle/solving_aid.h"
+#include "puzzlemaker/puzzlemaker.h"
 #include "solvefile/solvefile.h"
 #include "workbench/workbench.h"
 
@@ -28,7 +29,18 @@ class AssistMode final : public SolvingAid {
   void reset();
   void note_argument(const char* arg);
   void resume_or_exit();
-  bool resume_pending() const { return state_.pending.has_value(); }
+  bool resume_pending() const { return state_.pending.has_value() || state_.made_pending; }
+  // A puzzle to solve asked for on the command line (assist_puzzle.cpp): /N, /N=K1 to /N=K4,
+  // /N=P, /D, /D=DATE, /P=ID; `typed` is the argument before it was upper-cased.
+  void note_puzzle_argument(const char* arg, const char* typed);
+  // Makes the puzzle asked for and puts it in the quote buffer for the first solving screen (a
+  // puzzle of the day or a shared one with a kept solve takes that up), or ends the run with
+  // status 1 and a message. Nothing without such an argument, or when a resume wins.
+  void start_puzzle_or_exit();
+  void set_fortune_folder(std::string path) { state_.fortune_folder = std::move(path); }
+  const puzzlemaker::MadePuzzle* made_puzzle() const {
+    return state_.made ? &*state_.made : nullptr;
+  }
   void keep_solve_now() noexcept;
   void set_word_lists(std::vector<std::string> paths);
   workbench::RankedWords& word_list();
@@ -47,6 +59,15 @@ class AssistMode final : public SolvingAid {
   void covering(bool begins) override;
 
  private:
+  // What the command line asked to solve.
+  struct PuzzleRequest {
+    enum class What { kNone, kNew, kDay, kShared } what = What::kNone;
+    puzzlemaker::Kind kind = puzzlemaker::Kind::kAristocrat;
+    std::optional<puzzlemaker::Date> day;  // /D=DATE; today without one
+    std::string id;                        // /P=ID
+    std::string refused;                   // an argument of these that names no puzzle
+  };
+
   struct State {
     // /R on the command line, and the solve it loaded until the solving screen takes it up.
     bool resume_requested = false;
@@ -100,6 +121,17 @@ class AssistMode final : public SolvingAid {
     // F5's second display of the quote, and whether a covering window has put it away.
     PencilView pencil;
     bool pencil_hidden = false;
+    // A puzzle the program made: asked for, then solved with its answer known and its solving
+    // timed. The notices are decided when the letters change.
+    PuzzleRequest request;
+    std::string fortune_folder = puzzlemaker::kFortuneFolder;
+    std::optional<puzzlemaker::MadePuzzle> made;
+    bool made_pending = false;  // in the quote buffer, for the first solving screen
+    puzzlemaker::SolveClock clock{0};
+    bool solved = false;
+    Assignments letters_watched{};
+    bool all_assigned = false;  // every tallied letter had a capital when they last changed
+    bool solved_shown = false;  // the hint line tells the time the puzzle took
   };
 
   // The solve file (assist_keeping.cpp).
@@ -133,6 +165,19 @@ class AssistMode final : public SolvingAid {
   void end_move_notice();
   void show_move_notice(const cryptoquote::MovedLetter& move);
   void show_hint_notice(const std::string& text);
+
+  // Made puzzles on the solving screen (assist_puzzle.cpp).
+  void open_puzzle(const SolveRecord* taken);
+  void puzzle_key();
+  void close_puzzle();
+  void puzzle_edited();
+  void watch_letters();
+  void fill_puzzle_record(SolveRecord& r) const;
+  std::string solved_line() const;
+  void show_solved_line();
+  void put_back_hint_line();
+  void cover_hint_line(bool begins);
+  std::string keyword_list() const;
 
   State state_;
 };

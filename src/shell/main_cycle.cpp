@@ -52,10 +52,16 @@ void load_named_quote(const char* arg, const char* typed, bool resuming) {
   the_puzzle.recompute_lengths();
 }
 
-// Whether any argument asks for a resume, wherever it stands.
+// Whether any argument asks for a resume, or a made puzzle, wherever it stands: either takes
+// the place of a loaded quote.
 bool resume_asked(int argc, char* argv[]) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "/R") == 0 || std::strcmp(argv[i], "/r") == 0) return true;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    for (char& c : arg) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (arg == "/R" || arg == "/N" || arg == "/D" || arg.starts_with("/N=") ||
+        arg.starts_with("/D=") || arg.starts_with("/P="))
+      return true;
+  }
   return false;
 }
 
@@ -71,6 +77,7 @@ void read_command_line(int argc, char* argv[]) {
       *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     if (std::strcmp(arg, "/M") == 0) adapter = 'M';
     note_assist_argument(arg);
+    note_puzzle_argument(arg, typed.c_str());
     if (arg[0] != '\0' && arg[1] == 'Q') load_named_quote(arg, typed.c_str(), resuming);
   }
 }
@@ -102,6 +109,7 @@ void korvanex_main(int argc, char* argv[]) {
   adapter = getAdapter();
   read_command_line(argc, argv);
   resume_or_exit();
+  start_puzzle_or_exit();
   v_smode(adapter == 'H' || adapter == 'M' ? kMonoMode : kColourMode);
   wn_init();
   v_cls(0x13);

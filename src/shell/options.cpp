@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "puzzle/state.h"
+#include "puzzlemaker/puzzlemaker.h"
 #include "quotefile/quotefile.h"
 #include "shell/shell.h"
 #include "solvefile/solvefile.h"
@@ -41,6 +42,17 @@ constexpr Line kArguments[] = {
      "keep the letters, each quote's solve kept for /R"},
     {"/R", "resume the solve changed last, with its undo history (implies /A)"},
     {"/R=N", "resume solve number N of --solves (implies /A)"},
+    {"/N",
+     "a new puzzle on the solving screen (implies /A): a quotation from\n"
+     "the fortune files, enciphered so that no letter stands for itself"},
+    {"/N=KIND",
+     "K1, K2, K3 or K4: a keyed alphabet from the word list's words;\n"
+     "P: a Patristocrat, the letters alone in groups of five"},
+    {"/D",
+     "the puzzle of the day (local date), the same on every machine\n"
+     "(implies /A); started again that day, it goes on where it was left"},
+    {"/D=DATE", "the puzzle of another day, DATE written 2027-01-04"},
+    {"/P=ID", "the puzzle with this id (in its own case), as a share link names it"},
     {"/?",
      "as the first argument (or ?, HELP, /HELP, /H): the opening titles,\n"
      "then the help screen"},
@@ -52,7 +64,8 @@ constexpr Line kOptions[] = {
     {"    --solves",
      "list the solves the assist mode keeps, newest first: number,\n"
      "quote file, description (a typed quote's first cipher words\n"
-     "when it has none), letters assigned/used, last change"},
+     "when it has none), letters assigned/used (or a made puzzle's\n"
+     "solving time), last change"},
     {"    --forget N", "delete solve number N of --solves and exit"},
     {"    --from-menu",
      "work in $XDG_DATA_HOME/korvanex (made if missing) instead of\n"
@@ -77,7 +90,9 @@ constexpr std::string_view kHelpTail =
     "F1 shows the help screen, Esc ends the program.\n"
     "\n"
     "Quote files: F7 saves to KORVANEX.001 ... KORVANEX.999 in the current\n"
-    "directory. More in korvanex(6).\n";
+    "directory. Puzzles: /N and /D draw from the fortune files in\n"
+    "/usr/share/games/fortunes (apt install fortunes-min), or from the file or\n"
+    "folder of fortune files that KORVANEX_QUOTES names. More in korvanex(6).\n";
 
 void append_table(std::string& out, std::string_view title, std::span<const Line> lines) {
   std::size_t width = 0;
@@ -95,10 +110,22 @@ void append_table(std::string& out, std::string_view title, std::span<const Line
   }
 }
 
-// The usage line names each argument of the table, in its order.
+// The usage line names each argument of the table, in its order, going on in a line of its own
+// where it would pass 79 columns.
 std::string help_text() {
-  std::string out = "Usage: korvanex";
-  for (const Line& l : kArguments) out += " [" + std::string(l.left) + "]";
+  constexpr std::string_view kStart = "Usage: korvanex";
+  constexpr std::size_t kColumns = 79;
+  std::string out(kStart);
+  std::size_t line_start = 0;
+  for (const Line& l : kArguments) {
+    const std::string item = " [" + std::string(l.left) + "]";
+    if (out.size() - line_start + item.size() > kColumns) {
+      out += '\n';
+      line_start = out.size();
+      out.append(kStart.size(), ' ');
+    }
+    out += item;
+  }
   out += '\n';
   out += kHelpHead;
   append_table(out, "\nArguments (in any case; others are ignored):\n", kArguments);
@@ -146,6 +173,13 @@ std::string change_time(const timespec& t) {
   return text;
 }
 
+// Letters assigned out of the cipher letters the quote uses; a made puzzle once solved, the time
+// it took.
+std::string letter_count(const KeptSolve& k) {
+  if (k.solved) return "solved " + puzzlemaker::clock_text(k.clock_ms);
+  return std::to_string(k.assigned) + "/" + std::to_string(k.in_use);
+}
+
 std::optional<OptionOutcome> store_problem() {
   if (solves_dir().empty())
     return OptionOutcome{kCannotList, "", "korvanex: neither XDG_STATE_HOME nor HOME is set\n"};
@@ -168,8 +202,9 @@ OptionOutcome solve_list(bool to_terminal) {
     } else {
       std::string desc = printable(k.desc);
       while (!desc.empty() && desc.back() == ' ') desc.pop_back();
-      row.insert(row.end(), {k.quote_name == kBlankQuoteName ? "(typed)" : printable(k.quote_name),
-                             desc, std::to_string(k.assigned) + "/" + std::to_string(k.in_use)});
+      const char* unnamed = k.made ? "(puzzle)" : "(typed)";
+      row.insert(row.end(), {k.quote_name == kBlankQuoteName ? unnamed : printable(k.quote_name),
+                             desc, letter_count(k)});
     }
     row.push_back(change_time(k.changed));
     rows.push_back(std::move(row));

@@ -9,19 +9,26 @@
 //   cursor q
 //   absent .......................J.Q  (only when some letter the quote lacks has a partner)
 //   tentative ....e.....................  (only when some assignment is tentative)
+//   puzzle AQAAAAAA...               (a made puzzle's three lines; a typed quote has none)
+//   clock 252000
+//   solved
 //   undo ..........................  (any number of lines, the oldest step first)
 //
 // Quoted values hold the printable ASCII characters as they are, except that a double quote
 // is written \" and a backslash \\; every other byte is \xHH. letters gives, for the cipher
 // letters a to z in order, the capital assigned or a point; each undo line gives the letters as
 // they were before a change. The absent and tentative lines are left out when they would say
-// nothing, so a solve without pencil work reads as before. Every line ends with a line feed;
-// nothing else may follow. The first version, without undo lines, is read as well.
+// nothing, so a solve without pencil work reads as before. A puzzle the program made has its
+// text form on the puzzle line, whose cipher text the rows must hold, the active solving time in
+// milliseconds on the clock line, and the solved line once it is solved. Every line ends with a
+// line feed; nothing else may follow. Files without these lines, and of the first version
+// (without undo lines either), are read as well.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 
+#include "puzzlemaker/puzzlemaker.h"
 #include "solvefile/solvefile.h"
 
 namespace {
@@ -157,6 +164,26 @@ std::optional<Assignments> letters_of(std::optional<std::string_view> v) {
   return a;
 }
 
+// Whether the rows as typed are the made puzzle's cipher text, as it is put into a quote.
+bool holds_puzzle(const std::array<std::string, kQuoteLines>& rows,
+                  const puzzlemaker::MadePuzzle& made) {
+  cryptoquote::Puzzle p;
+  puzzlemaker::put_into(made, p);
+  for (int i = 0; i < kQuoteLines; ++i)
+    if (rows[static_cast<std::size_t>(i)] != std::string_view(p.quote[i], kRowBytes)) return false;
+  return true;
+}
+
+std::optional<std::int64_t> milliseconds_of(std::optional<std::string_view> v) {
+  if (!v || v->empty() || v->size() > 15) return std::nullopt;
+  std::int64_t n = 0;
+  for (char c : *v) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
 }  // namespace
 
 std::string encode_solve(const SolveRecord& r) {
@@ -178,6 +205,10 @@ std::string encode_solve(const SolveRecord& r) {
   out += '\n';
   if (!r.absent.empty()) out += workbench::encode_absent(r.absent) + '\n';
   if (!r.tentative.empty()) out += workbench::encode_tentative(r.tentative) + '\n';
+  if (!r.puzzle.empty()) {
+    out += "puzzle " + r.puzzle + "\nclock " + std::to_string(r.clock_ms) + '\n';
+    if (r.solved) out += "solved\n";
+  }
   for (const Assignments& step : r.history) {
     out += "undo ";
     append_letters(out, step);
@@ -247,6 +278,16 @@ std::optional<SolveRecord> decode_solve(std::string_view text, int* bad_line) {
     if (!tentative) return fail();
     r.tentative = *tentative;
     ++i;
+  }
+  if (!first_version && i < l.size() && value_of(l[i], "puzzle")) {
+    auto made = puzzlemaker::decode(*value_of(line(i), "puzzle"));
+    if (!made || !holds_puzzle(r.rows, *made)) return fail();
+    r.puzzle = *value_of(l[i], "puzzle");
+    auto clock = milliseconds_of(value_of(line(++i), "clock"));
+    if (!clock) return fail();
+    r.clock_ms = *clock;
+    r.solved = ++i < l.size() && l[i] == "solved";
+    if (r.solved) ++i;
   }
   for (; i < l.size(); ++i) {
     if (r.history.size() == kSolveHistoryLimit) return fail();

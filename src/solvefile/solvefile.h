@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,12 @@ struct SolveRecord {
   // assignment is tentative.
   workbench::AbsentPartners absent;
   workbench::TentativeMarks tentative;
+  // A puzzle made by the program: its text form (puzzlemaker::encode: its kind, key, keywords,
+  // day and cipher text, so its answer), the active solving time so far, and whether it has been
+  // solved (the time is then the one it took). Empty for a typed quote.
+  std::string puzzle;
+  std::int64_t clock_ms = 0;
+  bool solved = false;
 };
 // The undo steps a solve file keeps: the most recent ones.
 constexpr std::size_t kSolveHistoryLimit = 1000;
@@ -81,6 +88,10 @@ struct KeptSolve {
   std::string quote_name, desc;  // kGood: as the record holds them; a typed quote without a
                                  // description has its first cipher words as `desc`
   int assigned = 0, in_use = 0;  // kGood: letters assigned out of the cipher letters used
+  // kGood: a puzzle the program made, whether it is solved, and its solving time so far (the
+  // time it took, once solved).
+  bool made = false, solved = false;
+  std::int64_t clock_ms = 0;
 };
 // The solve files, the newest first (as --solves numbers them from 1). Read from a summary of
 // each that the store keeps beside them (rebuilt from the files when it is missing, damaged or

@@ -326,6 +326,9 @@ void solvestore::summarize(const SolveRecord& r, KeptSolve& into) {
     into.in_use += used[l];
     into.assigned += used[l] && r.letters[static_cast<std::size_t>(l)] != ' ';
   }
+  into.made = !r.puzzle.empty();
+  into.solved = r.solved;
+  into.clock_ms = r.clock_ms;
 }
 
 std::optional<SolveRecord> read_kept_solve(const std::string& name, KeptSolve& problem) {

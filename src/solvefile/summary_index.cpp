@@ -12,14 +12,15 @@
 //                      stale                        a change the journal does not tell
 //
 // Fields are separated by a tab. An entry is "<name> <sec> <nsec> <size> <inode>" (the file's
-// time of change, size and inode) and then "good <assigned> <in use> :<quote name> :<desc>",
-// "damaged <line>" or "refused :<why>"; in a string a control byte, a backslash and DEL are
-// written \xHH. The index tells the folder as it is while its last time of change is the
-// folder's: a change that was not entered (another program, a run killed between the two, a run
-// that found the index out of date) leaves them differing, and the next reader builds the index
-// again, reading only the files whose time of change, size or inode is not the one it holds. A
-// file changed in place, without a new name (which the program never does), is seen once the
-// folder changes next.
+// time of change, size and inode) and then "good <assigned> <in use> :<quote name> :<desc>"
+// (for a made puzzle one more field, "p<clock>", or "s<clock>" once it is solved: its solving
+// time in milliseconds), "damaged <line>" or "refused :<why>"; in a string a control byte, a
+// backslash and DEL are written \xHH. The index tells the folder as it is while its last time of
+// change is the folder's: a change that was not entered (another program, a run killed between the
+// two, a run that found the index out of date) leaves them differing, and the next reader builds
+// the index again, reading only the files whose time of change, size or inode is not the one it
+// holds. A file changed in place, without a new name (which the program never does), is seen once
+// the folder changes next.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -149,6 +150,7 @@ std::string entry_text(const Entry& e) {
       append_string(out, k.quote_name);
       out += '\t';
       append_string(out, k.desc);
+      if (k.made) out += (k.solved ? "\ts" : "\tp") + std::to_string(k.clock_ms);
       break;
     case KeptSolve::State::kDamaged:
       out += "damaged\t" + std::to_string(k.bad_line);
@@ -189,10 +191,18 @@ std::optional<Entry> entry_of(std::span<const std::string_view> f) {
   auto changed = time_of(f[1], f[2]);
   if (!changed || !number_of(f[3], e.size) || !number_of(f[4], e.inode)) return std::nullopt;
   k.changed = *changed;
-  if (f[5] == "good" && f.size() == 10) {
+  if (f[5] == "good" && (f.size() == 10 || f.size() == 11)) {
     auto name = string_of(f[8]), desc = string_of(f[9]);
     if (!number_of(f[6], k.assigned) || !number_of(f[7], k.in_use) || !name || !desc)
       return std::nullopt;
+    if (f.size() == 11) {
+      const std::string_view made = f[10];
+      if (made.empty() || (made[0] != 'p' && made[0] != 's') ||
+          !number_of(made.substr(1), k.clock_ms) || k.clock_ms < 0)
+        return std::nullopt;
+      k.made = true;
+      k.solved = made[0] == 's';
+    }
     k.quote_name = *name;
     k.desc = *desc;
   } else if (f[5] == "damaged" && f.size() == 7 && number_of(f[6], k.bad_line)) {

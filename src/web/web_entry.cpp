@@ -8,6 +8,8 @@
 #include <string>
 
 #include "pc/pc.h"
+#include "puzzle/assist.h"
+#include "puzzlemaker/puzzlemaker.h"
 #include "quotefile/quotefile.h"
 #include "shell/shell.h"
 #include "web/web_console.h"
@@ -53,4 +55,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* korvanex_quote_file_problem(const ch
   why.clear();
   if (read_quote_file(path, scratch, why) == kLoaded) why.clear();
   return why.c_str();
+}
+
+// The made puzzle on the screen as a share link's address names it: "d=2027-01-04" for a puzzle
+// of the day, "p=" and its id for another; empty for a typed quote. For the page's share link.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* korvanex_share_query() {
+  static std::string query;
+  const puzzlemaker::MadePuzzle* made = made_puzzle();
+  query = made == nullptr ? ""
+          : made->day     ? "d=" + puzzlemaker::date_text(*made->day)
+                          : "p=" + puzzlemaker::encode(*made);
+  return query.c_str();
 }

@@ -443,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AssistTest, FirstFailureShowsANoticeThenRetriesQuietly) {
   open_screens();
-  set_quote(0, "ab");
+  set_quote(0, "abc");  // a letter left over: no notice of every letter assigned
   write_file(dir.path() / "state", "a file where the folder would go");
   console.push_text("x");
   console.push(kDown);
@@ -980,7 +980,7 @@ TEST_F(AssistTest, TwoRunsOnOneQuoteKeepEachTheirOwn) {
   std::string told;
   ASSERT_TRUE(two_runs(
       [&](const std::function<void()>& gate) {
-        console.push_text("ab");
+        console.push_text("abc");  // c left without a letter: no notice of every letter assigned
         console.push(kHome);
         console.push_text("x");
         console.push(kDown);
@@ -993,7 +993,7 @@ TEST_F(AssistTest, TwoRunsOnOneQuoteKeepEachTheirOwn) {
         return rerun({"/A"});
       },
       [&] {
-        console.push_text("ab");
+        console.push_text("abc");
         console.push(kHome);
         console.push_text("w");
         console.push(kEsc);

@@ -36,7 +36,7 @@ std::string hint_line(const pc::ScreenMemory& s) {
 TEST_F(AssistTest, KeyWindowShowsAKeywordAsARun) {
   open_screens();
   // A K2 key: the plaintext alphabet keyed with KEYWORD under the straight cipher alphabet.
-  set_quote(0, "hijklmnopq");
+  set_quote(0, "hijklmnopqz");  // z left without a letter: no notice of every letter assigned
   for (char p : std::string("keywordabc")) {
     console.push(static_cast<std::uint16_t>(p));
     console.push(kDown);

@@ -117,17 +117,20 @@ TEST_F(HelpTest, PageTwoProseKeepsItsLayout) {
     EXPECT_NE(prose.find(key), std::string::npos) << key;
 }
 
-TEST_F(HelpTest, TheAssistModeAddsAPageOfItsKeys) {
+TEST_F(HelpTest, TheAssistModeAddsAPageOfItsKeysAndOneOfPuzzles) {
   open_quote_screens();
   assist_mode = true;
-  type_at_each_wait({{'a'}, {'b'}, {'c'}});
+  type_at_each_wait({{'a'}, {'b'}, {'c'}, {'d'}});
   helper(assist_mode);
-  ASSERT_EQ(waits.size(), 3u);
+  ASSERT_EQ(waits.size(), 4u);
   EXPECT_EQ(text_region(waits[0], 0, 0, pc::kRows, pc::kCols), kPageOne) << "page one as ever";
   const std::string page = text_region(waits[2], 1, 1, 23, 78);
   for (const char* key : {"/A", "/R", "--solves", "F2", "F4", "END", "ALT+x", "BACKSPACE", "MOUSE"})
     EXPECT_NE(page.find(key), std::string::npos) << key << "\n" << page;
-  EXPECT_EQ(kit::windows().size(), 2u) << "the help window closed after the third page";
+  const std::string puzzles = text_region(waits[3], 1, 1, 23, 78);
+  for (const char* word : {"/N", "/N=K1", "/N=P", "/D", "KORVANEX_QUOTES", "fortunes-min"})
+    EXPECT_NE(puzzles.find(word), std::string::npos) << word << "\n" << puzzles;
+  EXPECT_EQ(kit::windows().size(), 2u) << "the help window closed after the fourth page";
 }
 
 // The help can be called from both working screens; F1 in it only turns the page, and it

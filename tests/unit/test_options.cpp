@@ -113,8 +113,9 @@ TEST(Options, VersionNamesTheCopyrightAndTheLicence) {
 
 TEST(Options, HelpNamesEveryArgumentAndOptionWithinEightyColumns) {
   std::string help = options({"--help"})->out;
-  for (const char* word : {"/Q=NAME", "/M", "/?", "HELP", "--help", "-h", "--version", "-V",
-                           "--list", "KORVANEX.001", "Esc"})
+  for (const char* word :
+       {"/Q=NAME", "/M", "/?", "HELP", "--help", "-h", "--version", "-V", "--list", "KORVANEX.001",
+        "Esc", "/N=KIND", "/D=DATE", "/P=ID", "KORVANEX_QUOTES", "fortunes-min"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;

@@ -52,6 +52,8 @@ test('the screen\'s text is in the accessibility tree once; the live region says
     await page.keyboard.type('xli uymgo');
     await page.keyboard.press('Home');
     await h.waitForText(page, 'Solve Quote');
+    // The window's own announcement first, or a loaded machine may tell both at once.
+    await page.waitForFunction(() => document.getElementById('screen-changes').textContent.includes('Solve Quote'));
     await page.keyboard.press('t');
     await said(page, 'g is T');
     await page.keyboard.press('F1');

@@ -77,7 +77,7 @@ test('F6 hands the focus to the page: Tab walks the buttons, the files and the s
     await page.keyboard.press('F6');
     assert.equal(await focused(), 'Esc');
     const walked = [];
-    for (let i = 0; i < 24; i++) {
+    for (let i = 0; i < 30; i++) {
       await page.keyboard.press('Tab');
       walked.push(await focused());
     }

@@ -552,7 +552,7 @@ describe('options and the end', () => {
     }
   });
 
-  test('?a: help page three and the pattern words speak of the page, not a command line', async () => {
+  test('?a: help pages three and four and the pattern words speak of the page, not a command line', async () => {
     await withPage('?a', async (page) => {
       await toSolving(page, 'uryyb jbeyq');
       await page.keyboard.press('F1');
@@ -562,6 +562,10 @@ describe('options and the end', () => {
       const help = await h.waitForText(page, 'Assist Mode :');
       assert.match(help, /\?a in the page's address {4}\(\?r resumes the last solve\)/);
       assert.doesNotMatch(help, /--solves|\/A|\/R/);
+      await page.keyboard.press('Escape');
+      const puzzles = await h.waitForText(page, 'Puzzles to solve :');
+      assert.match(puzzles, /\?n in the page's address/);
+      assert.doesNotMatch(puzzles, /KORVANEX_QUOTES|apt install/);
       await page.keyboard.press('Escape');
       await h.waitForText(page, SOLVING);
       await page.keyboard.press('F2');

@@ -5,6 +5,7 @@ import { describeChange } from './announce.js';
 import { FilesPanel } from './files-panel.js';
 import { attachInput } from './input.js';
 import { keepOffline } from './offline.js';
+import { attachPuzzleButtons, preparePuzzle, puzzleArguments, puzzleAsked, showShareLink } from './puzzles.js';
 import { CanvasScreen } from './screen.js';
 import { FileStore } from './store.js';
 import { EVENTS, PALETTE, QUOTE_AREA } from './tables.js';
@@ -25,6 +26,7 @@ function argumentsFor(p) {
   if (p.has('a')) args.push('/A');
   if (p.has('r')) args.push(p.get('r') ? '/R=' + p.get('r') : '/R');
   if (p.get('q')) args.push('/Q=' + p.get('q'));
+  args.push(...puzzleArguments(p));
   return args;
 }
 
@@ -237,6 +239,7 @@ const page = {
     if (borderColour !== shownBorder) frame.style.setProperty('--border', (shownBorder = borderColour));
     presents++;
     if (presents === 1) askForOffline();
+    showShareLink(program);
     if (testHooks) {
       testHooks.presents = presents;
       if (testHooks.afterPaint) requestAnimationFrame(() => testHooks.afterPaint(performance.now()));
@@ -314,8 +317,9 @@ function startProgram() {
   fit();
   attachInput({
     keyboard, buttonRow: $('keys'), send, quoteText,
-    context: () => ({ assist: params.has('a') || params.has('r'), pauseKeys }),
+    context: () => ({ assist: params.has('a') || params.has('r') || puzzleAsked(params), pauseKeys }),
   });
+  attachPuzzleButtons($('keys'));
   // A click on the screen gives it the focus, after the click's own change of focus.
   frame.addEventListener('click', (e) => {
     if (e.target.closest('#end')) return;
@@ -343,6 +347,7 @@ if (location.protocol !== 'file:') {
         module.ENV.HOME = DIR;
         module.removeRunDependency('korvanex-files');
       });
+      preparePuzzle(params, module, report);
     }],
     onRuntimeInitialized() { startProgram(); },
     postRun: [() => panel.render()],
