@@ -24,8 +24,13 @@ constexpr int kSolveRounds = 4;
 constexpr int kPatternRounds = 5;
 // The category of input that is expected to show nothing; it is sent but not counted.
 constexpr const char* kUnseen = "unseen";
-constexpr const char* kWordList = "/usr/share/dict/words";  // Debian's wamerican
+// Debian's three word lists, which the pattern words rank by, or the one list without them.
+constexpr const char* kWordLists[] = {"/usr/share/dict/american-english-small",
+                                      "/usr/share/dict/american-english",
+                                      "/usr/share/dict/american-english-large"};
+constexpr const char* kWordList = "/usr/share/dict/words";
 constexpr auto kWordListRead = 1500ms;
+constexpr int kMostPages = 12;  // F2's pages before the pattern words, at most
 // A seventh line for the pattern page's quote: the page is measured on a full quote.
 constexpr std::string_view kSeventhLine = "henry david thoreau, walden, or life in the woods.";
 // Output after this much silence is the end of a splash pause, not the rest of a frame.
@@ -220,7 +225,9 @@ std::vector<ScriptKey> Bench::assist_keys_script(PtySession& s) const {
     keys.push_back({"\x1b[<0;" + at + "M", "click"});
     keys.push_back({"\x1b[<0;" + at + "m", kUnseen});  // the release, as its own report
     keys.push_back({s.key_bytes(static_cast<VTermKey>(VTERM_KEY_FUNCTION(4))), "keywindow"});
-    keys.push_back({" ", "keywindow_close"});
+    // Enter closes it and, on the solving screen, changes nothing (a letter or Space would act
+    // there as well).
+    keys.push_back({"\r", "keywindow_close"});
   }
   return keys;
 }
@@ -314,7 +321,9 @@ void Bench::assist_session() {
 }
 
 void Bench::pattern_page() {
-  if (!std::filesystem::exists(kWordList)) {
+  bool lists = std::filesystem::exists(kWordList);
+  for (const char* tier : kWordLists) lists = lists || std::filesystem::exists(tier);
+  if (!lists) {
     notes.push_back(std::string("pattern page: no word list at ") + kWordList);
     return;
   }
@@ -334,18 +343,30 @@ void Bench::pattern_page() {
     return;
   }
   const std::string f2 = s->key_bytes(static_cast<VTermKey>(VTERM_KEY_FUNCTION(2)));
+  const std::string page_down = s->key_bytes(VTERM_KEY_PAGEDOWN);
   for (int round = 0; round < kPatternRounds; ++round) {
-    s->send_and_settle(f2, quiet, 1000ms);
-    // The list is read while the first page waits for a key; only then is the page measured.
+    // F2 makes the pages before the pattern words: the analysis, repeats, contacts, vowels.
+    KeyResult opened = s->send_and_settle(f2, quiet, 1000ms);
+    if (opened.chunks == 0 || !row_contains(*s, 3, U"Analysis of the cipher text")) {
+      notes.push_back("pattern page: F2 did not show the analysis");
+      return;
+    }
+    korvanex.add("analysis.latency", opened.last_ms);
+    korvanex.add("analysis.cpu_us", static_cast<double>(opened.cpu_ns) / 1000.0);
+    // The lists are read while the first page waits for a key; only then is the page measured.
     if (round == 0) s->drain(kWordListRead);
-    KeyResult r = s->send_and_settle(s->key_bytes(VTERM_KEY_PAGEDOWN), quiet, 1000ms);
+    // The PgDn past the last page of contacts ranks and checks the pattern words.
+    KeyResult r{};
+    for (int page = 0; page < kMostPages && !row_contains(*s, 3, U"Pattern words"); ++page)
+      r = s->send_and_settle(page_down, quiet, 1000ms);
     if (r.chunks == 0 || !row_contains(*s, 3, U"Pattern words")) {
       notes.push_back("pattern page: PgDn did not show the pattern words");
       return;
     }
     korvanex.add("pattern.latency", r.last_ms);
     korvanex.add("pattern.cpu_us", static_cast<double>(r.cpu_ns) / 1000.0);
-    s->send_and_settle(" ", quiet, 1000ms);  // closes the window
+    // Esc only closes the window (Enter on a pattern page would list every fit).
+    s->send_and_settle(s->key_bytes(VTERM_KEY_ESCAPE), quiet, 1000ms);
   }
   finish(*s, korvanex, "korvanex /A, pattern page");
 }

@@ -54,8 +54,9 @@ class Bench {
   // One session of korvanex in the assist mode (/A): the same keys, the highlight following the
   // cursor and the solve file written after every change; stage "assist".
   void assist_session();
-  // The assist mode's pattern page (F2, PgDn) for a seven-line quote with the Debian word list,
-  // once the list has been read; skipped when no list is installed.
+  // The assist mode's F2 pages for a seven-line quote, and its pattern words (PgDn past the
+  // contacts) with Debian's word lists once they have been read; skipped when no list is
+  // installed.
   void pattern_page();
   // The opening splash of `korvanex help`; skipped when no splash shows.
   void splash();

@@ -12,9 +12,9 @@ set(KORVANEX_USES_console translation)
 set(KORVANEX_USES_kit pc)
 set(KORVANEX_USES_hw pc)
 set(KORVANEX_USES_quotefile cryptoquote pc)
-set(KORVANEX_USES_solvefile quotefile)
+set(KORVANEX_USES_solvefile quotefile workbench)
 set(KORVANEX_USES_help kit)
-set(KORVANEX_USES_puzzle help kit quotefile solvefile words)
+set(KORVANEX_USES_puzzle help kit quotefile solvefile words workbench)
 set(KORVANEX_USES_shell puzzle hw)
 
 # The sources of a layer: its folder's, the process entry left to the executable.

@@ -64,8 +64,11 @@ inline constexpr const char* kHelpAssistAddress =
     "\n Assist Mode :  ?a in the page's address    (?r resumes the last solve)\n";
 inline constexpr const char* kHelpPageAssist[] = {
     "\n Keys in use while solving :\n",
-    "\n          F2        = Analysis of the cipher text; PGDN: pattern words",
-    "\n          F4        = The key: both alphabets, to recover a keyword",
+    "\n          F2        = Analysis; PGDN: repeats, contacts, pattern words",
+    "\n          F4        = The key: both alphabets and their runs; = gives a",
+    "\n                      letter the quote lacks a partner",
+    "\n          F5        = Pencil: each cipher letter under its letter",
+    "\n          SHIFT+x   = Assign x tentatively: it shows in another colour",
     "\n          F7        = Save Quote as typed; the letters stay on the screen",
     "\n          END       = Next letter without an assignment",
     "\n          /x, ALT+x = Go to cipher letter x",
@@ -73,5 +76,7 @@ inline constexpr const char* kHelpPageAssist[] = {
     "\n          MOUSE     = A click selects a letter; the wheel moves the cursor",
     "\n",
     "\n A letter taken from another cipher letter is told on the hint line with a",
-    "\n bell. F10 keeps the letters of the cipher letters still in the quote.",
+    "\n bell. F10 keeps the letters of the cipher letters still in the quote. A",
+    "\n key that closes F2 or F4 acts as well (ESC, HOME only close). On pattern",
+    "\n pages ? looks up a pattern (xyzxE: capitals known); ENTER: every fit.",
 };

@@ -84,6 +84,7 @@ std::string AssistMode::fingerprint() {
   f.append(letters.begin(), letters.end());
   f += static_cast<char>('a' + state_.cursor);
   f += std::to_string(history_size());
+  f += workbench::encode_absent(state_.absent) + workbench::encode_tentative(state_.tentative);
   f += '\0';
   f += quote_name;
   f += '\0';
@@ -107,6 +108,8 @@ SolveRecord AssistMode::current_solve() {
   r.letters = kept_letters();
   r.cursor = state_.cursor;
   r.history = the_puzzle.recent_history(kSolveHistoryLimit);
+  r.absent = state_.absent;
+  r.tentative = state_.tentative;
   return r;
 }
 
@@ -307,6 +310,8 @@ std::optional<int> AssistMode::take_up_assignments() {
   pc::before_signal_end([] { the_assist_mode().keep_solve_now(); });
   std::optional<SolveRecord> record = std::move(s.pending);
   s.pending.reset();
+  s.absent = record ? record->absent : workbench::AbsentPartners{};
+  s.tentative = record ? record->tentative : workbench::TentativeMarks{};
   if (!record) {
     s.file_known = false;  // a new solve: its quote's file is looked up again
     s.kept_name.clear();
@@ -317,6 +322,7 @@ std::optional<int> AssistMode::take_up_assignments() {
   }
   the_puzzle.set_assignments(record->letters);
   the_puzzle.restore_history(record->history);
+  keep_pencil_work();  // a file written by hand may hold partners or marks that do not agree
   s.cursor = record->cursor;
   s.kept = fingerprint();  // as its file holds it: nothing to write until it changes
   return record->cursor;

@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/pc.h"
 #include "puzzle/assist.h"
 #include "puzzle/assist_patterns.h"
+#include "puzzle/assist_pencil.h"
 #include "puzzle/solving_aid.h"
 #include "solvefile/solvefile.h"
-#include "words/word_list.h"
+#include "workbench/workbench.h"
 
 // How long either notice of the mode stays when no key ends it: about two seconds.
 constexpr std::uint64_t kNoticeTicks = 36;
@@ -28,8 +30,8 @@ class AssistMode final : public SolvingAid {
   void resume_or_exit();
   bool resume_pending() const { return state_.pending.has_value(); }
   void keep_solve_now() noexcept;
-  void set_word_list_path(std::string path);
-  words::WordList& word_list();
+  void set_word_lists(std::vector<std::string> paths);
+  workbench::RankedWords& word_list();
 
   // --- The solving screen's aid ---
   int opened(int current) override;
@@ -41,7 +43,8 @@ class AssistMode final : public SolvingAid {
   bool save() override;
   void edited(const Assignments& before) override;
   int highlight(int current) const override { return current; }
-  void covering(bool begins) override { take_cover(begins); }
+  std::uint32_t tentative() const override { return state_.tentative.bits(); }
+  void covering(bool begins) override;
 
  private:
   struct State {
@@ -81,9 +84,22 @@ class AssistMode final : public SolvingAid {
     bool move_notice = false;  // the hint line's notice
     std::uint64_t move_notice_until = 0;
     std::size_t move_notice_width = 0;
-    // The pattern words' dictionary, read while the analysis window waits.
-    std::string word_list_path = words::kDefaultPath;
-    std::optional<words::WordList> word_list;
+    // The pattern words' word lists, the commonest first, read while the analysis window
+    // waits; none named: Debian's three lists, or the system's list without them.
+    std::vector<std::string> word_lists;
+    std::optional<workbench::RankedWords> words;
+    // The pencil work, kept with the solve: partners of cipher letters the quote lacks, and
+    // the letters whose assignment is tentative (typed as a capital).
+    workbench::AbsentPartners absent;
+    workbench::TentativeMarks tentative;
+    // A letter key on its way to the screen: the cipher letter it assigns to, and whether it
+    // was typed as a capital.
+    std::optional<std::pair<int, bool>> typed_letter;
+    // The key that closed F2's or F4's window, for the screen to act on next.
+    std::optional<int> replay;
+    // F5's second display of the quote, and whether a covering window has put it away.
+    PencilView pencil;
+    bool pencil_hidden = false;
   };
 
   // The solve file (assist_keeping.cpp).
@@ -109,6 +125,10 @@ class AssistMode final : public SolvingAid {
 
   // The screen's helps (assist_mode.cpp).
   bool mouse(const pc::MouseEvent& event, int& current);
+  void note_key(int key, int current);
+  void replay_closing_key(int closing, int own);
+  void keep_pencil_work();
+  workbench::LetterSet in_quote() const;
   void hold_move_notice();
   void end_move_notice();
   void show_move_notice(const cryptoquote::MovedLetter& move);

@@ -38,7 +38,7 @@ void show_strip() {
 // What changed since the last draw: the quote's rows, the assignment columns and the strip; the
 // cursor then rests on the current letter's assignment column.
 void show(const SolvingAid& aid) {
-  show_quote(aid.highlight(current));
+  show_quote(aid.highlight(current), aid.tentative());
   wn_sync(abc_wn, 1);
   show_assignments();
   show_strip();
@@ -121,7 +121,7 @@ int solve_quote() {
         clear_all();
         // The quote as it is saved, above the description window; the strip keeps its letters
         // until the save is over.
-        show_quote(aid.highlight(current));
+        show_quote(aid.highlight(current), aid.tentative());
         aid.covering(true);
         save_quote();
         aid.covering(false);

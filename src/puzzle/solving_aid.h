@@ -2,6 +2,8 @@
 // has an aid that does nothing; the assist mode is one.
 #pragma once
 
+#include <cstdint>
+
 #include "pc/input.h"
 #include "puzzle/quote_view.h"
 #include "puzzle/state.h"
@@ -42,6 +44,8 @@ class SolvingAid {
     (void)current;
     return kNoHighlight;
   }
+  // The cipher letters whose capitals the quote shows as tentative, one bit each (a the lowest).
+  virtual std::uint32_t tentative() const { return 0; }
   // The screen is about to close.
   virtual void closed() {}
 };

@@ -34,9 +34,11 @@ constexpr Line kArguments[] = {
     {"/Q=NAME", "load the quote file NAME at start (-Q=NAME too)"},
     {"/M", "monochrome display"},
     {"/A",
-     "assist mode: the current letter highlighted, F2 analysis and pattern\n"
-     "words, F4 the key, End and / or Alt with a letter to move, Backspace\n"
-     "undoes, F7 and F10 keep the letters, each quote's solve kept for /R"},
+     "assist mode: the current letter highlighted, F2 analysis, repeats,\n"
+     "contacts and pattern words, F4 the key and its runs, F5 the cipher\n"
+     "under the letters found, a capital typed assigns tentatively, End\n"
+     "and / or Alt with a letter to move, Backspace undoes, F7 and F10\n"
+     "keep the letters, each quote's solve kept for /R"},
     {"/R", "resume the solve changed last, with its undo history (implies /A)"},
     {"/R=N", "resume solve number N of --solves (implies /A)"},
     {"/?",
@@ -49,7 +51,8 @@ constexpr Line kOptions[] = {
     {"    --list", "list the quote files in the current directory and exit"},
     {"    --solves",
      "list the solves the assist mode keeps, newest first: number,\n"
-     "quote file, description, letters assigned/used, last change"},
+     "quote file, description (a typed quote's first cipher words\n"
+     "when it has none), letters assigned/used, last change"},
     {"    --forget N", "delete solve number N of --solves and exit"},
     {"    --from-menu",
      "work in $XDG_DATA_HOME/korvanex (made if missing) instead of\n"

@@ -7,13 +7,16 @@
 //   row "<69 bytes of row 0>"        (seven row lines, rows 0 to 6)
 //   letters ....E..............T......
 //   cursor q
+//   absent .......................J.Q  (only when some letter the quote lacks has a partner)
+//   tentative ....e.....................  (only when some assignment is tentative)
 //   undo ..........................  (any number of lines, the oldest step first)
 //
 // Quoted values hold the printable ASCII characters as they are, except that a double quote
 // is written \" and a backslash \\; every other byte is \xHH. letters gives, for the cipher
 // letters a to z in order, the capital assigned or a point; each undo line gives the letters as
-// they were before a change. Every line ends with a line feed; nothing else may follow. The
-// first version, without undo lines, is read as well.
+// they were before a change. The absent and tentative lines are left out when they would say
+// nothing, so a solve without pencil work reads as before. Every line ends with a line feed;
+// nothing else may follow. The first version, without undo lines, is read as well.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -173,6 +176,8 @@ std::string encode_solve(const SolveRecord& r) {
   out += "\ncursor ";
   out += static_cast<char>('a' + r.cursor);
   out += '\n';
+  if (!r.absent.empty()) out += workbench::encode_absent(r.absent) + '\n';
+  if (!r.tentative.empty()) out += workbench::encode_tentative(r.tentative) + '\n';
   for (const Assignments& step : r.history) {
     out += "undo ";
     append_letters(out, step);
@@ -230,7 +235,20 @@ std::optional<SolveRecord> decode_solve(std::string_view text, int* bad_line) {
     at = kFixedLines + 1;
     return fail();
   }
-  for (std::size_t i = kFixedLines; i < l.size(); ++i) {
+  std::size_t i = kFixedLines;
+  if (i < l.size() && value_of(line(i), "absent")) {
+    auto absent = workbench::decode_absent(line(i));
+    if (!absent) return fail();
+    r.absent = *absent;
+    ++i;
+  }
+  if (i < l.size() && value_of(line(i), "tentative")) {
+    auto tentative = workbench::decode_tentative(line(i));
+    if (!tentative) return fail();
+    r.tentative = *tentative;
+    ++i;
+  }
+  for (; i < l.size(); ++i) {
     if (r.history.size() == kSolveHistoryLimit) return fail();
     auto step = letters_of(value_of(line(i), "undo"));
     if (!step) return fail();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cryptoquote/cryptoquote.h"
+#include "workbench/workbench.h"
 
 // What a solve file holds.
 struct SolveRecord {
@@ -24,6 +25,10 @@ struct SolveRecord {
   cryptoquote::Assignments letters{};
   int cursor = 0;                                 // the cipher letter under the tally cursor
   std::vector<cryptoquote::Assignments> history;  // the undo history, the oldest step first
+  // The pencil work: capitals given to cipher letters the quote lacks, and the letters whose
+  // assignment is tentative.
+  workbench::AbsentPartners absent;
+  workbench::TentativeMarks tentative;
 };
 // The undo steps a solve file keeps: the most recent ones.
 constexpr std::size_t kSolveHistoryLimit = 1000;
@@ -73,7 +78,8 @@ struct KeptSolve {
   State state = State::kGood;
   int bad_line = 0;              // kDamaged: the first line that is wrong
   std::string refusal;           // kRefused: why it is not read ("the solve file is a link")
-  std::string quote_name, desc;  // kGood: as the record holds them
+  std::string quote_name, desc;  // kGood: as the record holds them; a typed quote without a
+                                 // description has its first cipher words as `desc`
   int assigned = 0, in_use = 0;  // kGood: letters assigned out of the cipher letters used
 };
 // The solve files, the newest first (as --solves numbers them from 1). Read from a summary of

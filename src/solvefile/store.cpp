@@ -286,6 +286,31 @@ std::optional<SolveRecord> solvestore::read_solve(const std::string& name, KeptS
   return record;
 }
 
+namespace {
+
+// A typed quote without a description is told by its first cipher words, as far as they fit.
+std::string first_words(const SolveRecord& r) {
+  constexpr std::size_t kWidth = 30;
+  std::string text;
+  for (const std::string& row : r.rows) text += row + ' ';
+  std::string out;
+  for (std::size_t at = 0;;) {
+    const std::size_t begin = text.find_first_not_of(' ', at);
+    if (begin == std::string::npos) break;
+    const std::size_t end = text.find(' ', begin);
+    const std::string word = text.substr(begin, end - begin);
+    if (out.size() + (out.empty() ? 0 : 1) + word.size() > kWidth) {
+      out += out.empty() ? word.substr(0, kWidth) + "..." : " ...";
+      break;
+    }
+    out += (out.empty() ? "" : " ") + word;
+    at = end;
+  }
+  return out;
+}
+
+}  // namespace
+
 void solvestore::summarize(const SolveRecord& r, KeptSolve& into) {
   bool used[cryptoquote::kLetters] = {};
   for (const std::string& row : r.rows)
@@ -294,6 +319,8 @@ void solvestore::summarize(const SolveRecord& r, KeptSolve& into) {
   into.state = KeptSolve::State::kGood;
   into.quote_name = r.name;
   into.desc = r.desc;
+  if (r.name == cryptoquote::kBlankName && r.desc.find_first_not_of(' ') == std::string::npos)
+    into.desc = first_words(r);
   into.in_use = into.assigned = 0;
   for (int l = 0; l < cryptoquote::kLetters; ++l) {
     into.in_use += used[l];

@@ -1,6 +1,7 @@
 // The browser's keys the program takes. Whatever a program key does not need stays the
 // browser's: Ctrl with Up, Down, Home, End, Page Up and Page Down (tabs, scrolling), Alt+Left
-// (back), Shift+Insert (paste), Shift+F10 (the context menu), and F5, F6, F8, F9, F11, F12.
+// (back), Shift+Insert (paste), Shift+F10 (the context menu), and F5, F6, F8, F9, F11, F12. The
+// page's key map takes F5 in the assist mode, for its pencil view, as it takes Alt with a letter.
 #include "web/page_events.h"
 
 namespace web {

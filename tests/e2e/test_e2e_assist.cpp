@@ -103,8 +103,49 @@ TEST(Assist, HighlightFollowsTheCursorAndF2RestoresTheScreen) {
            term.screen_text().find("Doubled       yy:1") != std::string::npos;
   })) << term.screen_text();
   EXPECT_EQ(term.screen_text().find("uryyb"), std::string::npos) << "the quote is covered";
-  term.unichar('q');  // any key, and only closes the window
+  term.key(VTERM_KEY_ENTER);  // closes the window, and on the solving screen changes nothing
   ASSERT_TRUE(term.wait_for([&] { return look(term) == before; })) << term.screen_text();
+
+  // A letter that closes the window assigns as well.
+  term.function_key(2);
+  ASSERT_TRUE(term.wait_for([&] {
+    return term.screen_text().find("Analysis of the cipher text") != std::string::npos;
+  })) << term.screen_text();
+  term.unichar('q');
+  ASSERT_TRUE(term.wait_text(6, 8, "uryyb jbQyq")) << term.screen_text();
+  EXPECT_EQ(term.screen_text().find("Analysis"), std::string::npos);
+  EXPECT_EQ(term.text(assignment_cell('e').row, assignment_cell('e').col, 1), "Q");
+
+  term.key(VTERM_KEY_ESCAPE);
+  ExitStatus status = term.wait_exit();
+  EXPECT_TRUE(status.exited && status.code == 0) << status;
+}
+
+// F5's pencil view: the letters found over the cipher text as typed, following the keys, until
+// Esc puts it away (and only that).
+TEST(Assist, PencilViewShowsTheCipherUnderItsLetters) {
+  Session s;
+  PtyTerminal term(s.launch({"/a"}));
+  ASSERT_TRUE(to_solving(term, "uryyb jbeyq")) << term.screen_text();
+  term.unichar('o');  // b := O
+  ASSERT_TRUE(term.wait_text(6, 8, "uryyO jOeyq"));
+  term.function_key(5);
+  ASSERT_TRUE(term.wait_text(4, 16, "< Pencil: each cipher letter under its letter >"))
+      << term.screen_text();
+  EXPECT_EQ(term.text(5, 8, 11), "    O  O   ");
+  EXPECT_EQ(term.text(6, 8, 11), "uryyb jbeyq");
+  EXPECT_EQ(term.text(7, 26, 28), " F5 or Esc: the quote again ");
+  // The cursor's letter, b, highlighted on both lines.
+  Position cipher_b = quote_cell(1, 5), plain_b = {cipher_b.row - 1, cipher_b.col};
+  EXPECT_EQ(term.bg(cipher_b.row, cipher_b.col), kCyan);
+  EXPECT_EQ(term.bg(plain_b.row, plain_b.col), kCyan);
+  term.key(VTERM_KEY_DOWN);  // e
+  term.unichar('l');
+  ASSERT_TRUE(term.wait_text(5, 8, "    O  OL  ")) << term.screen_text();
+  EXPECT_EQ(term.cursor(), assignment_cell('e')) << "the cursor stays in the tally";
+  term.key(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(term.wait_text(6, 8, "uryyO jOLyq")) << term.screen_text();
+  EXPECT_EQ(term.screen_text().find("Pencil"), std::string::npos);
 
   term.key(VTERM_KEY_ESCAPE);
   ExitStatus status = term.wait_exit();

@@ -231,6 +231,50 @@ TEST(SolveFile, TheFileMayDifferFromTheNameInCase) {
   EXPECT_EQ(back->file, r.file);
 }
 
+// The pencil work's lines come after the cursor, each only when it says something, so a solve
+// without any reads as before; a damaged one, or one out of its place, is refused.
+TEST(SolveFile, ThePencilWorkComesBackInLinesOfItsOwn) {
+  SolveRecord r = odd_record();
+  const std::string plain = encode_solve(r);
+  EXPECT_EQ(plain.find("absent"), std::string::npos);
+  EXPECT_EQ(plain.find("tentative"), std::string::npos);
+  const workbench::LetterSet in_quote(1U << ('u' - 'a') | 1U << ('r' - 'a'));
+  ASSERT_TRUE(r.absent.give('z' - 'a', 'Q', in_quote, r.letters));
+  r.tentative.insert('r' - 'a');
+  r.history = {r.letters};
+  const std::string text = encode_solve(r);
+  const std::string lines = "cursor r\nabsent " + std::string(25, '.') + "Q\ntentative " +
+                            std::string(17, '.') + "r" + std::string(8, '.') + "\nundo ";
+  EXPECT_NE(text.find(lines), std::string::npos) << text;
+  auto back = decode_solve(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->absent, r.absent);
+  EXPECT_EQ(back->tentative, r.tentative);
+  EXPECT_EQ(back->history.size(), 1u);
+
+  const struct {
+    std::string from, to;
+    int line;
+  } damaged[] = {
+      {"Q\ntentative", "q\ntentative", 14},        // a partner in small letters
+      {"r........\nundo", "x........\nundo", 15},  // a mark in another letter's place
+  };
+  for (const auto& d : damaged) {
+    std::string bad = text;
+    bad.replace(bad.find(d.from), d.from.size(), d.to);
+    int line = 0;
+    EXPECT_FALSE(decode_solve(bad, &line)) << bad;
+    EXPECT_EQ(line, d.line) << d.to;
+  }
+  // After the undo lines they are out of place.
+  SolveRecord undone = odd_record();
+  undone.history = {undone.letters};
+  const std::string late = encode_solve(undone) + "absent " + std::string(25, '.') + "Q\n";
+  int line = 0;
+  EXPECT_FALSE(decode_solve(late, &line));
+  EXPECT_EQ(line, 15);
+}
+
 struct CorruptCase {
   const char* what;
   std::string from, to;  // replaced in a good file; `from` empty: `to` is the whole file
@@ -687,8 +731,9 @@ TEST_F(AssistTest, SolvesKeptPerQuote) {
        at = end + 1)
     rows.push_back(listed->out.substr(at, end - at));
   ASSERT_EQ(rows.size(), 2u) << listed->out;
-  EXPECT_TRUE(rows[0].starts_with("1\t(typed)\t\t1/3\t")) << rows[0];
-  EXPECT_TRUE(rows[1].starts_with("2\t(typed)\t\t1/4\t")) << rows[1];
+  // A typed quote without a description is told by its cipher words.
+  EXPECT_TRUE(rows[0].starts_with("1\t(typed)\txyz\t1/3\t")) << rows[0];
+  EXPECT_TRUE(rows[1].starts_with("2\t(typed)\turyyb\t1/4\t")) << rows[1];
 
   std::string shown;
   console.on_key_wait = [&](const pc::ScreenMemory&) { shown = line(1).substr(0, 5); };
@@ -724,6 +769,24 @@ TEST_F(AssistTest, SolvesKeptPerQuote) {
   EXPECT_EQ(left->letters['b' - 'a'], 'H');
   EXPECT_EQ(unix_options_of({"--forget", "2"})->status, 1);
   EXPECT_EQ(unix_options_of({"--forget", "x"})->status, 64);
+}
+
+// Of a longer quote, as many of its first cipher words as about thirty columns hold, across its
+// lines.
+TEST_F(AssistTest, SolvesTellATypedQuoteByItsFirstCipherWords) {
+  ASSERT_FALSE(open_solve_store());
+  SolveRecord r = odd_record();
+  r.name = kBlankQuoteName;
+  r.file.clear();
+  r.desc.clear();
+  for (std::string& row : r.rows) row.assign(kRowTerminator, ' ');
+  for (auto [row, text] : {std::pair{0, "gur dhvpx oebja sbk"}, {1, "whzcf bire gur ynml qbtf."}})
+    r.rows[row].replace(1, std::strlen(text), text);
+  ASSERT_FALSE(write_kept_solve(solve_name_for(r.rows), r));
+  auto listed = unix_options_of({"--solves"});
+  ASSERT_TRUE(listed);
+  EXPECT_TRUE(listed->out.starts_with("1\t(typed)\tgur dhvpx oebja sbk whzcf bire ...\t"))
+      << listed->out;
 }
 
 TEST_F(AssistTest, TheOldSolveFileIsMovedIntoTheFolder) {

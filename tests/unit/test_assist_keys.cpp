@@ -41,46 +41,28 @@ TEST_F(AssistTest, KeyWindowShowsAKeywordAsARun) {
     console.push(static_cast<std::uint16_t>(p));
     console.push(kDown);
   }
-  console.push({kF4, kSpace});
+  console.push({kF4, kEnter});
   std::vector<std::string> screens, windows;
   console.on_key_wait = [&](const pc::ScreenMemory& s) {
     screens.push_back(dump_screen(s));
-    windows.push_back(dump_region(s, 5, 19, 9, 42));
+    windows.push_back(text_region(s, 5, 8, 10, 63));
   };
   solve();
   ASSERT_GE(screens.size(), 3u);
   EXPECT_EQ(windows[windows.size() - 2],
-            " 5|╔══════════════< The key >═══════════════╗\n"
-            " 6|║ Plain    ABCDEFGHIJKLMNOPQRSTUVWXYZ    ║\n"
-            " 7|║ Cipher   opqni     h   l  m    k j     ║\n"
-            " 8|║                                        ║\n"
-            " 9|║ Cipher   abcdefghijklmnopqrstuvwxyz    ║\n"
-            "10|║ Plain           KEYWORDABC             ║\n"
-            "11|║                                        ║\n"
-            "12|║ Runs     opq at A   ABC at o           ║\n"
-            "13|╚════════════ Press any key ═════════════╝\n"
-            " 5|3F3F3F3F3F3F3F3F3F3F3F3F3F3F3F3F3F3F3F3F3F3F3F3F3F3F3F3F3"
-            "F3F3F3F3F3F3F3F3F3F3F3F3F3F\n"
-            " 6|3F3030303030303030303030303030303030303030303030303030303"
-            "03030303030303030303030303F\n"
-            " 7|3F3030303030303030303030303030303030303030303030303030303"
-            "03030303030303030303030303F\n"
-            " 8|3F3030303030303030303030303030303030303030303030303030303"
-            "03030303030303030303030303F\n"
-            " 9|3F3030303030303030303030303030303030303030303030303030303"
-            "03030303030303030303030303F\n"
-            "10|3F3030303030303030303030303030303030303030303030303030303"
-            "03030303030303030303030303F\n"
-            "11|3F3030303030303030303030303030303030303030303030303030303"
-            "03030303030303030303030303F\n"
-            "12|3F3030303030303030303030303030303030303030303030303030303"
-            "03030303030303030303030303F\n"
-            "13|3F3F3F3F3F3F3F3F3F3F3F3F3F3030303030303030303030303030303"
-            "F3F3F3F3F3F3F3F3F3F3F3F3F3F\n");
+            "╔═════════════════════════< The key >═════════════════════════╗\n"
+            "║ Plain    ABCDEFGHIJKLMNOPQRSTUVWXYZ                         ║\n"
+            "║ Cipher   opqni     h   l  m    k j                          ║\n"
+            "║                                                             ║\n"
+            "║ Cipher   abcdefghijklmnopqrstuvwxyz                         ║\n"
+            "║ Plain           KEYWORDABC                                  ║\n"
+            "║                                                             ║\n"
+            "║ Runs     A-Z: opq at A                                      ║\n"
+            "║          a-z: ABC at o                                      ║\n"
+            "╚════ =: partner for a missing letter   other keys close ═════╝\n");
   EXPECT_EQ(screens.back(), screens[screens.size() - 3])
-      << "any key closes it, the screen as before";
-  EXPECT_EQ(std::string(abc, kLetterCount), "       KEYWORDABC         ")
-      << "F4 and Space change nothing";
+      << "Enter closes it and, on the screen, changes nothing: the screen as before";
+  EXPECT_EQ(std::string(abc, kLetterCount), "       KEYWORDABC         ");
 }
 
 TEST(KeyRuns, LongestRunOfLettersThatFollowInTheAlphabet) {

@@ -111,46 +111,96 @@ TEST_F(PatternPageTest, LongestFirstWithFitsAndPgUpBack) {
   open_screens();
   set_quote(0, "qjnq ujn qjnq i'x jxjq e");
   console.push({kDown, kDown, 'h'});  // j := H
-  console.push({kF2, kPgDn, kPgDn, kPgUp, kPgDn, kEsc});
+  // The analysis, the repeats, the contacts, then the pattern words.
+  console.push({kF2, kPgDn, kPgDn, kPgDn, kPgDn, kPgUp, kPgDn, kEsc});
   // Each different sight once: a key that changes nothing adds none.
   std::vector<std::string> shots;
   console.on_key_wait = [&](const pc::ScreenMemory& s) {
     if (shots.empty() || shots.back() != window(s)) shots.push_back(window(s));
   };
   solve();
-  ASSERT_EQ(shots.size(), 7u);
+  ASSERT_EQ(shots.size(), 9u);
   const std::string patterns =
       "═════════════════════════════< Pattern words >══════════════════════════════\n"
       " qjnq  ABCA  1                                                              \n"
-      "   that                                                                     \n"
+      "   that: the only fit                                                       \n"
       " jxjq  ABAC  0                                                              \n"
       " ujn   ABC   1                                                              \n"
-      "   the                                                                      \n"
+      "   the: the only fit                                                        \n"
       " i'x   A'B   1                                                              \n"
-      "   i'm                                                                      \n"
+      "   i'm: the only fit                                                        \n"
       " e     A     2                                                              \n"
-      "   i a                                                                      \n"
+      "   a i                                                                      \n"
       "                                                                            \n"
       "                                                                            \n"
-      "═════════════════ PgUp, PgDn: pages   any other key closes ═════════════════\n";
+      "═════ PgUp, PgDn: pages   ?: look up a pattern   any other key closes ══════\n";
   EXPECT_NE(shots[2].find("Analysis of the cipher text"), std::string::npos) << shots[2];
-  EXPECT_NE(shots[2].find("PgDn: pattern words"), std::string::npos) << shots[2];
-  EXPECT_EQ(shots[3], patterns);
-  EXPECT_EQ(shots[4], shots[2]) << "PgDn on the last page stays; PgUp goes back to the analysis";
+  EXPECT_NE(shots[2].find("PgDn: repeats, contacts, pattern words"), std::string::npos) << shots[2];
+  EXPECT_NE(shots[3].find("Repeated sequences"), std::string::npos) << shots[3];
+  EXPECT_NE(shots[4].find("Contacts and likely vowels"), std::string::npos) << shots[4];
   EXPECT_EQ(shots[5], patterns);
-  EXPECT_EQ(shots[6], shots[1]) << "Esc closes the window";
+  EXPECT_EQ(shots[6], shots[4]) << "PgDn on the last page stays; PgUp goes back";
+  EXPECT_EQ(shots[7], patterns);
+  EXPECT_EQ(shots[8], shots[1]) << "Esc closes the window";
+}
+
+// Three lists ranked: the fits ruled out by the other words dimmed, a word left with one fit
+// saying so, and `?` looking up a typed pattern; Esc comes back from it.
+TEST_F(PatternPageTest, RankedWithTheRuledOutDimmedAndAPatternLookedUp) {
+  set_word_lists(
+      {UNIT_FIXTURES "/words-small", UNIT_FIXTURES "/words-medium", UNIT_FIXTURES "/words-large"});
+  open_screens();
+  set_quote(0, "kpp pm mxz pmxqr pm");
+  console.push({kF2, kPgDn, kPgDn, kPgDn, '?'});
+  console.push_text("xLL");
+  console.push({kEnter, kEsc, kEsc});
+  std::vector<std::string> shots;
+  std::vector<std::string> dims;  // per sight, which cells of the window's row 3 are dimmed
+  console.on_key_wait = [&](const pc::ScreenMemory& s) {
+    shots.push_back(window(s));
+    std::string d;
+    for (int c = 2; c < 76; ++c) d += s.cells[6][c].attr == 0x38 ? 'D' : '.';
+    dims.push_back(d);
+  };
+  solve();
+  // The field waits once for each key typed in it.
+  ASSERT_EQ(shots.size(), 12u);
+  EXPECT_EQ(shots[4],
+            "═════════════════════════════< Pattern words >══════════════════════════════\n"
+            " pmxqr  ABCDE  0                                                            \n"
+            " kpp    ABB    6, 5 ruled out                                               \n"
+            "   too: the only fit all add see ebb off                                    \n"
+            " mxz    ABC    2, 1 ruled out                                               \n"
+            "   fan: the only fit the                                                    \n"
+            " pm     AB     5, 4 ruled out                                               \n"
+            "   of: the only fit lo on so to                                             \n"
+            "                                                                            \n"
+            "                                                                            \n"
+            "                                                                            \n"
+            "                                                                            \n"
+            "═════ PgUp, PgDn: pages   ?: look up a pattern   any other key closes ══════\n");
+  EXPECT_EQ(dims[4], std::string(21, '.') + "DDD.DDD.DDD.DDD.DDD" + std::string(34, '.'))
+      << "the five ruled out";
+  EXPECT_NE(shots[5].find("Pattern: "), std::string::npos) << shots[5];
+  EXPECT_NE(shots[8].find("Pattern: xLL"), std::string::npos) << shots[8];
+  EXPECT_EQ(shots[9].substr(0, shots[9].find("\n   all") + 78),
+            "════════════════════════════< Pattern look-up >═════════════════════════════\n"
+            " xLL  ABB  1                                                                \n"
+            "   all: the only fit                                                        \n");
+  EXPECT_EQ(shots[10], shots[4]) << "Esc goes back to the pattern words";
+  EXPECT_EQ(shots[11], shots[0]) << "and Esc again closes the window";
 }
 
 TEST_F(PatternPageTest, WithoutAWordListThePageSaysHowToGetOne) {
   set_word_list_path((dir.path() / "none").string());
   open_screens();
   set_quote(0, "qjnq ujn");
-  console.push({kF2, kPgDn, kEsc});
+  console.push({kF2, kPgDn, kPgDn, kPgDn, kEsc});
   std::vector<std::string> shots;
   console.on_key_wait = [&](const pc::ScreenMemory& s) { shots.push_back(window(s)); };
   solve();
-  ASSERT_GE(shots.size(), 3u);
-  const std::string page = shots[2];
+  ASSERT_GE(shots.size(), 5u);
+  const std::string page = shots[4];
   EXPECT_NE(page.find("apt install wamerican"), std::string::npos) << page;
   // No count after the patterns.
   EXPECT_NE(page.find(" qjnq  ABCA" + std::string(65, ' ') + "\n"), std::string::npos) << page;
@@ -211,16 +261,26 @@ TEST_F(AssistTest, FiveLetterGroupsAreAnalysedAsOneRunOfLetters) {
       "English       E T A O I N S H R D L C U M W F G Y P B V K J X Q Z",
   };
   EXPECT_EQ(analysis_lines(), want);
-  // PgDn finds no pattern page: like any other key it closes the window.
-  console.push({kF2, kPgDn});
-  std::vector<std::string> titles;
+  // PgDn turns to the repeats, read across the groups, and on past the contacts finds no
+  // pattern page.
+  console.push({kF2, kPgDn, kPgDn, kPgDn, kEsc});
+  std::vector<std::string> windows;
   console.on_key_wait = [&](const pc::ScreenMemory& s) {
-    titles.push_back(text_region(s, 3, 2, 1, 76));
+    windows.push_back(text_region(s, 3, 2, 6, 76));
   };
   solve();
-  ASSERT_EQ(titles.size(), 3u);
-  EXPECT_NE(titles[1].find("Five-letter groups"), std::string::npos) << titles[1];
-  EXPECT_EQ(titles[2], titles[0]);
+  ASSERT_EQ(windows.size(), 6u);
+  EXPECT_NE(windows[1].find("Five-letter groups"), std::string::npos) << windows[1];
+  EXPECT_EQ(windows[2],
+            "═══════════════════════════< Repeated sequences >═══════════════════════════\n"
+            " Repeats, across the groups: how often, and where (line:column)             \n"
+            " abcde   2x 1:1 1:8                                                         \n"
+            " eabcd   2x 1:7 1:13                                                        \n"
+            " abcd    3x 1:1 1:8 1:14                                                    \n"
+            "                                                                            \n");
+  EXPECT_NE(windows[3].find("Contacts and likely vowels"), std::string::npos) << windows[3];
+  EXPECT_EQ(windows[4], windows[3]) << "no pattern words after the contacts";
+  EXPECT_EQ(windows[5].substr(0, 40), windows[0].substr(0, 40)) << "Esc closes the window";
 }
 
 TEST(Patristocrat, OnlyGroupsOfFive) {

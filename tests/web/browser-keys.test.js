@@ -81,7 +81,7 @@ test('F6 hands the focus to the page: Tab walks the buttons, the files and the s
       await page.keyboard.press('Tab');
       walked.push(await focused());
     }
-    assert.deepEqual(walked.slice(0, 7), ['Home', 'F1', 'F2', 'F3', 'F4', 'F7', 'F10']);
+    assert.deepEqual(walked.slice(0, 8), ['Home', 'F1', 'F2', 'F3', 'F4', 'F5', 'F7', 'F10']);
     for (const stop of ['upload', 'm', 'a', 'q', 'Start a new run']) assert.ok(walked.includes(stop), `${stop} in ${walked}`);
     // Enter on a focused key button sends its key; back on the screen the keys are the program's.
     await page.keyboard.press('Shift+Tab');

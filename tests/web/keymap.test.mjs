@@ -33,7 +33,7 @@ const cases = [
   ['Control+ArrowLeft', {}, { key: TERM_KEY.left, value: 0, mods: MODS.ctrl }],
   ['Home', {}, { key: TERM_KEY.home, value: 0, mods: 0 }], ['Backspace', {}, { key: TERM_KEY.backspace, value: 0, mods: 0 }],
   ['F1', {}, fn(1)], ['F2', {}, fn(2)], ['F3', {}, fn(3)], ['F4', {}, fn(4)], ['F7', {}, fn(7)], ['F10', {}, fn(10)],
-  ['Alt+d', { assist: true }, ch('d', MODS.alt)],
+  ['Alt+d', { assist: true }, ch('d', MODS.alt)], ['F5', { assist: true }, fn(5)],
   ['Control+a', { pauseKeys: true }, ch('\x01')], ['Control+c', { pauseKeys: true }, ch('\x03')],
   // AltGr's characters are characters.
   ['Control+Alt+AltGraph+@', {}, ch('@')],
@@ -43,7 +43,7 @@ const cases = [
   ['Control+w', {}, null], ['Control+-', {}, null], ['Control+=', {}, null], ['Control+2', {}, null],
   ['Control+f', { pauseKeys: true }, null], ['Alt+d', {}, null], ['Alt+ArrowLeft', {}, null],
   ['Control+PageDown', {}, null], ['Control+Tab', {}, null], ['Meta+a', {}, null],
-  ['F5', {}, null], ['F6', {}, null], ['F11', {}, null], ['F12', {}, null], ['Shift+F10', {}, null],
+  ['F5', {}, null], ['Control+F5', { assist: true }, null], ['F6', {}, null], ['F11', {}, null], ['F12', {}, null], ['Shift+F10', {}, null],
   ['Dead', {}, null], ['Unidentified', {}, null],
 ];
 

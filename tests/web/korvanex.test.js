@@ -501,28 +501,44 @@ describe('options and the end', () => {
       const before = await h.screenText(page);
       await page.keyboard.press('F2');
       await h.waitForText(page, 'Analysis of the cipher text');
-      await page.keyboard.press('q');
+      await page.keyboard.press('Enter');  // closes it, and on the solving screen changes nothing
       await h.waitForScreen(page, (t) => t === before, 'the screen as before');
+      // A letter that closes the window assigns as well.
+      await page.keyboard.press('F2');
+      await h.waitForText(page, 'Analysis of the cipher text');
+      await page.keyboard.press('q');
+      await h.waitForText(page, 'uryyb jbQyq');
     });
   });
 
-  test('?a: the buttons F4 and End, and ?r ticks the assist mode it implies', async () => {
+  test('?a: the buttons F4, End and F5, and ?r ticks the assist mode it implies', async () => {
     await withPage('?a', async (page) => {
       await toSolving(page, 'uryyb jbeyq');
       const before = await h.screenText(page);
-      await page.click('#keys button[data-key="F4"]');
-      await h.waitForText(page, 'Runs');
-      await page.click('#keys button[data-key="End"]');
-      await h.waitForScreen(page, (t) => t === before, 'the key window closed by a key');
       const marks = async () => {
         let m = '';
         for (let c = 0; c < 11; c++) m += (await h.attrAt(page, 6, 8 + c)) === 0x30 ? 'H' : '.';
         return m;
       };
       assert.equal(await marks(), '....H..H...');
+      await page.click('#keys button[data-key="F4"]');
+      await h.waitForText(page, 'Runs');
+      // End closes the key window and moves on as well.
       await page.click('#keys button[data-key="End"]');
+      await h.waitForScreen(page, (t) => !t.includes('Runs'), 'the key window closed by a key');
       for (let i = 0; i < 100 && (await marks()) === '....H..H...'; i++) await page.waitForTimeout(20);
       assert.equal(await marks(), '........H..', 'End moved to the next letter without an assignment');
+      assert.equal(await h.screenText(page), before, 'End only moved the cursor');
+      // F5: the pencil view, the cipher under the letters found; a capital pencils a letter in.
+      await page.keyboard.press('Shift+L');
+      await page.click('#keys button[data-key="F5"]');
+      await h.waitForText(page, 'Pencil: each cipher letter under its letter');
+      assert.equal(await h.textAt(page, 5, 8, 11), '        L  ');
+      assert.equal(await h.textAt(page, 6, 8, 11), 'uryyb jbeyq');
+      assert.equal(await h.attrAt(page, 5, 16), 0x3E, 'pencilled in, under the cursor');
+      await page.keyboard.press('F5');  // the program's in the assist mode, not the browser's reload
+      await h.waitForText(page, 'uryyb jbLyq');
+      assert.equal(await h.attrAt(page, 6, 16), 0x3E);
     });
     // No solve is kept here, so this run ends at once; the settings are filled in all the same.
     const context = await browser.newContext();
@@ -550,7 +566,10 @@ describe('options and the end', () => {
       await h.waitForText(page, SOLVING);
       await page.keyboard.press('F2');
       await h.waitForText(page, 'Analysis of the cipher text');
-      await page.keyboard.press('PageDown');
+      for (const title of ['Repeated sequences', 'Contacts and likely vowels', 'Pattern words']) {
+        await page.keyboard.press('PageDown');
+        await h.waitForText(page, title);
+      }
       const patterns = await h.waitForText(page, 'uryyb');
       assert.match(patterns, /The web edition has no word list: the letter patterns only\./);
       assert.doesNotMatch(patterns, /apt install/);

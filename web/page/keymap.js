@@ -11,10 +11,12 @@ export const charEvent = (ch, mods = 0) => ({ key: TERM_KEY.char, value: ch.code
 export const namedEvent = (key, value = 0) => ({ key, value, mods: 0 });
 
 // The event for a keydown, or null for one the browser keeps. `context.assist`: Alt with a letter
-// goes to a cipher letter; `context.pauseKeys`: a timed pause watches for Ctrl+A and Ctrl+C.
+// goes to a cipher letter, and F5 shows the pencil view (elsewhere it reloads the page);
+// `context.pauseKeys`: a timed pause watches for Ctrl+A and Ctrl+C.
 export function eventForKeydown(e, context = {}) {
   if (e.metaKey || e.isComposing) return null;
   const mods = modifiersOf(e);
+  if (e.key === 'F5' && mods === 0 && context.assist) return namedEvent(TERM_KEY.function, 5);
   const named = Object.hasOwn(BROWSER_KEYS, e.key) ? BROWSER_KEYS[e.key] : null;
   if (named) return named.taken.includes(mods) ? { key: named.key, value: named.value, mods } : null;
   if ([...e.key].length !== 1) return null;
