@@ -343,6 +343,19 @@ std::optional<SolveRecord> read_kept_solve(const std::string& name, KeptSolve& p
 
 // --- One run per solve ---------------------------------------------------------------------
 
+void solvestore::remove_stale_locks() {
+  const HeldFolder& locks = folders().locks;
+  auto names = locks.names();
+  if (!names) return;
+  for (const std::string& name : *names) {
+    // One that can be locked is no run's: a run killed left it.
+    int fd = locks.open_file(name, O_RDWR | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && still_named(fd, name)) locks.remove(name);
+    close(fd);
+  }
+}
+
 // The store's folders made first, so that they outlive a lock held in static storage.
 SolveLock::SolveLock() { folders(); }
 

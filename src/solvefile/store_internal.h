@@ -29,6 +29,8 @@ bool is_solve_file_name(std::string_view name);
 std::optional<SolveRecord> read_solve(const std::string& name, KeptSolve& what, struct stat& st);
 // What --solves shows of a record.
 void summarize(const SolveRecord& record, KeptSolve& into);
+// Removes the lock files that no run holds.
+void remove_stale_locks();
 
 // One change of the solves folder by this run, entered in the index. Made before the change,
 // it holds the index's lock until it ends; a change made while the index was out of date, or

@@ -451,7 +451,8 @@ std::vector<Entry> known_entries(int journal_fd) {
 }
 
 // The index built again from the solve files, reading only those it does not know as they
-// are; written where the journal's lock can be had. Left-over temporary files go first.
+// are; written where the journal's lock can be had. What runs that were killed left (temporary
+// files, locks) goes first.
 std::vector<Entry> rebuilt() {
   const int journal = locked_journal();
   std::map<std::string, Entry> known;
@@ -473,6 +474,7 @@ std::vector<Entry> rebuilt() {
   }
   remove_stale_temp_files(folders().solves);
   remove_stale_temp_files(folders().state);
+  remove_stale_locks();
   std::vector<Entry> out;
   if (auto names = folders().solves.names()) {
     for (const std::string& name : *names) {

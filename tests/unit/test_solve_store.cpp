@@ -256,6 +256,12 @@ TEST_F(SolveIndexTest, ALockKeepsASolveToOneRun) {
   EXPECT_EQ(third.take_new_beside(own), own + ".4");
   first.release();
   EXPECT_EQ(second.take(own), SolveLock::Result::kTaken);
+  // One a killed run left is removed when the index is built again; those held stay.
+  write_file(state_folder() / "locks" / "0123456789abcdef", "");
+  write_file(solves() / "0123456789abcdef", "put there by hand");
+  kept_solves();
+  EXPECT_FALSE(fs::exists(state_folder() / "locks" / "0123456789abcdef"));
+  EXPECT_TRUE(fs::exists(state_folder() / "locks" / own));
   second.release();
   third.release();
   EXPECT_TRUE(fs::is_empty(state_folder() / "locks")) << "no lock file outlives its holder";
