@@ -300,7 +300,10 @@ void AssistMode::watch_letters() {
 
 // The solved puzzle's line.
 std::string AssistMode::solved_line() const {
-  return state_.made ? " " + solved_text(*state_.made, state_.clock.active_ms()) : "";
+  if (!state_.made) return "";
+  std::string line = " ";  // appended, not " " + text: g++ 12 at -O3 warns of a false overlap
+  line += solved_text(*state_.made, state_.clock.active_ms());
+  return line;
 }
 
 void AssistMode::show_solved_line() {

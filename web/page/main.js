@@ -37,7 +37,8 @@ function addressFor(options) {
   const query = p.toString().replace(/=(?=&|$)/g, '');
   return location.pathname + (query ? '?' + query : '');
 }
-const currentOptions = () => ({ m: params.has('m'), a: params.has('a') || params.has('r'), r: params.has('r'), help: params.has('help'), q: params.get('q') || '' });
+// The settings show the run as it is: ?r and the puzzles imply the assist mode.
+const currentOptions = () => ({ m: params.has('m'), a: params.has('a') || params.has('r') || puzzleAsked(params), r: params.has('r'), help: params.has('help'), q: params.get('q') || '' });
 const startRun = (options) => { location.assign(addressFor(options)); };
 
 // --- Messages ----------------------------------------------------------------------------------
