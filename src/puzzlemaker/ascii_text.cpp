@@ -1,42 +1,10 @@
 // Text as an ASCII keyboard would type it, as the entry editor takes pasted text.
+#include "cryptoquote/look_alike.h"
 #include "puzzlemaker/puzzlemaker.h"
 
 namespace puzzlemaker {
 
 namespace {
-
-// The console's paste translation keeps the same table; the library below it cannot reach
-// that one, and neither may this one use the console.
-std::string_view look_alike(char32_t ch) {
-  switch (ch) {
-    case U'\u2018':  // ‘ ’ ‛ ′
-    case U'\u2019':
-    case U'\u201B':
-    case U'\u2032':
-      return "'";
-    case U'\u201C':  // “ ” ‟ ″
-    case U'\u201D':
-    case U'\u201F':
-    case U'\u2033':
-      return "\"";
-    case U'\u2010':  // hyphens and dashes, the minus sign
-    case U'\u2011':
-    case U'\u2012':
-    case U'\u2013':
-    case U'\u2014':
-    case U'\u2015':
-    case U'\u2212':
-      return "-";
-    case U'\u00A0':  // no-break spaces
-    case U'\u2007':
-    case U'\u202F':
-      return " ";
-    case U'\u2026':  // …
-      return "...";
-    default:
-      return {};
-  }
-}
 
 // The character starting at `at`, moving past it; nothing for a malformed or overlong sequence.
 std::optional<char32_t> decode_utf8(std::string_view s, std::size_t& at) {
@@ -83,7 +51,7 @@ std::optional<std::string> ascii_text(std::string_view utf8) {
       out += c;
       continue;
     }
-    const std::string_view like = look_alike(*ch);
+    const std::string_view like = cryptoquote::ascii_look_alike(*ch);
     if (like.empty()) return std::nullopt;
     out += like;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cryptoquote/look_alike.h"
 #include "pc/bios_keys.h"
 #include "translation/keymap.h"
 
@@ -388,7 +389,7 @@ InputDecoder::Step InputDecoder::character_at(std::size_t start, Nanos now) {
   Step s;
   const std::uint8_t lead = bytes_[start].byte;
   auto push_character = [&](char32_t ch) {
-    const std::string_view alike = ascii_look_alike(ch);
+    const std::string_view alike = cryptoquote::ascii_look_alike(ch);
     if (!alike.empty()) {
       for (char c : alike) s.push(bios_code_for_byte(static_cast<std::uint8_t>(c)));
     } else if (auto code = bios_code_for_char(ch)) {

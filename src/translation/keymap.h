@@ -19,9 +19,4 @@ std::optional<std::uint16_t> bios_code_for_char(char32_t ch);
 // The same key with Alt held: its Alt code, character byte 0 (no screen acts on it).
 std::uint16_t alt_code_for(std::uint16_t code);
 
-// What an ASCII keyboard would type for a character code page 437 cannot show but that has an
-// obvious look-alike (typographic quotes and dashes, the no-break space, the ellipsis); empty for
-// any other.
-std::string_view ascii_look_alike(char32_t ch);
-
 }  // namespace console

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "cryptoquote/look_alike.h"
 #include "translation/keymap.h"
 #include "translation/terminal_keys.h"
 #include "web/page_events.h"
@@ -78,7 +79,7 @@ void WebConsole::poll_keys(pc::KeyQueue& keys) {
       TermInput in = input_of(event[0], event[1], event[2]);
       // A character code page 437 lacks but an ASCII keyboard has a look-alike for.
       if (in.key == TermKey::kChar && in.mods == 0) {
-        std::string_view alike = console::ascii_look_alike(in.ch);
+        std::string_view alike = cryptoquote::ascii_look_alike(in.ch);
         for (char c : alike)
           keys.push_back(console::bios_code_for_byte(static_cast<std::uint8_t>(c)));
         if (!alike.empty()) continue;
