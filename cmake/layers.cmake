@@ -1,12 +1,13 @@
 # The program's layers, one folder of src each, with the layers each may use directly. The
 # terminal build makes one library of each; the web build compiles the same folders.
-set(KORVANEX_LAYERS pc cryptoquote puzzlemaker workbench words translation console kit hw quotefile
+set(KORVANEX_LAYERS pc lines cryptoquote puzzlemaker workbench words translation console kit hw quotefile
   solvefile help puzzle shell)
 set(KORVANEX_USES_pc)
 set(KORVANEX_USES_cryptoquote)
-set(KORVANEX_USES_puzzlemaker cryptoquote)
-set(KORVANEX_USES_workbench cryptoquote)
-set(KORVANEX_USES_words)
+set(KORVANEX_USES_lines)
+set(KORVANEX_USES_puzzlemaker cryptoquote lines)
+set(KORVANEX_USES_workbench cryptoquote lines)
+set(KORVANEX_USES_words lines)
 set(KORVANEX_USES_translation cryptoquote pc)
 set(KORVANEX_USES_console translation)
 set(KORVANEX_USES_kit pc)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "lines/line_reader.h"
 #include "puzzlemaker/puzzlemaker.h"
 
 namespace puzzlemaker {
@@ -55,13 +56,10 @@ std::vector<fs::path> collection_files(const std::optional<fs::path>& user,
 }
 
 bool for_each_entry(const fs::path& file, const std::function<void(std::string_view entry)>& each) {
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  const std::unique_ptr<std::FILE, Closer> f(std::fopen(file.c_str(), "rb"));
-  if (!f) return false;
-  std::string entry, line;
-  auto end_line = [&] {
+  lines::LineReader reader;
+  if (!reader.open(file.string())) return false;
+  std::string entry;
+  auto end_line = [&](std::string_view line) {
     if (line == "%" || line == "%\r") {
       if (!is_blank(entry)) each(entry);
       entry.clear();
@@ -69,25 +67,11 @@ bool for_each_entry(const fs::path& file, const std::function<void(std::string_v
       entry += line;
       entry += '\n';
     }
-    line.clear();
   };
-  std::string block(kBlockBytes, '\0');
-  for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), f.get())) > 0;) {
-    const std::string_view data(block.data(), got);
-    for (std::size_t start = 0;;) {
-      const std::size_t nl = data.find('\n', start);
-      if (nl == std::string_view::npos) {
-        line.append(data.substr(start));
-        break;
-      }
-      line.append(data.substr(start, nl - start));
-      end_line();
-      start = nl + 1;
-    }
+  while (reader.read(kBlockBytes, end_line)) {
   }
-  if (!line.empty()) end_line();
   if (!is_blank(entry)) each(entry);
-  return !std::ferror(f.get());
+  return !reader.failed();
 }
 
 }  // namespace puzzlemaker

@@ -57,34 +57,14 @@ bool WordList::read_slice(std::size_t bytes) {
   if (done_) return false;
   if (!started_) {
     started_ = true;
-    file_.reset(std::fopen(path_.c_str(), "rb"));
-    if (!file_) {
+    if (!reader_.open(path_)) {
       missing_ = done_ = true;
       return false;
     }
   }
-  std::string chunk(bytes, '\0');
-  const std::size_t got = std::fread(chunk.data(), 1, bytes, file_.get());
-  chunk.resize(got);
-  std::size_t start = 0;
-  for (std::size_t nl; (nl = chunk.find('\n', start)) != std::string::npos; start = nl + 1) {
-    if (partial_.empty()) {
-      add(std::string_view(chunk).substr(start, nl - start));
-    } else {
-      partial_.append(chunk, start, nl - start);
-      add(partial_);
-      partial_.clear();
-    }
-  }
-  partial_.append(chunk, start, std::string::npos);
-  if (got < bytes) {
-    add(partial_);
-    partial_.clear();
-    file_.reset();
-    done_ = true;
-    return false;
-  }
-  return true;
+  if (reader_.read(bytes, [this](std::string_view line) { add(line); })) return true;
+  done_ = true;
+  return false;
 }
 
 void WordList::read_rest() {

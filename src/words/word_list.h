@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lines/line_reader.h"
+
 namespace words {
 
 // Debian's wamerican installs it here.
@@ -47,12 +49,8 @@ class WordList {
   void add(std::string_view line);
 
   std::string path_;
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file_;
+  lines::LineReader reader_;
   bool started_ = false, done_ = false, missing_ = false;
-  std::string partial_;  // a line cut by the end of a slice
   std::size_t count_ = 0;
   std::unordered_map<std::string, std::vector<std::string>> by_pattern_;
 };

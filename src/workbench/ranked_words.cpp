@@ -3,6 +3,8 @@
 // once, in one buffer with offsets, and the words are put in order a part at a time, as they are
 // read, so that no slice holds up a key for long.
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "workbench/workbench.h"
 
@@ -89,35 +91,16 @@ void RankedWords::add(std::string_view line) {
 bool RankedWords::read_slice(std::size_t bytes) {
   if (done_) return false;
   if (!loading_->bucket_first.empty()) return order_step();
-  if (next_path_ == 0 && !file_) reserve();
-  while (!file_) {
+  if (next_path_ == 0 && !reader_.is_open()) reserve();
+  while (!reader_.is_open()) {
     if (next_path_ == paths_.size()) {
       begin_ordering();
       // Ordering starts with the next slice, unless there is nothing to order.
       return loading_->key.empty() ? order_step() : true;
     }
-    file_.reset(std::fopen(paths_[next_path_++].c_str(), "rb"));
-    if (file_) ++opened_;
+    if (reader_.open(paths_[next_path_++])) ++opened_;
   }
-  std::string chunk(bytes, '\0');
-  const std::size_t got = std::fread(chunk.data(), 1, bytes, file_.get());
-  chunk.resize(got);
-  std::size_t start = 0;
-  for (std::size_t nl; (nl = chunk.find('\n', start)) != std::string::npos; start = nl + 1) {
-    if (partial_.empty()) {
-      add(std::string_view(chunk).substr(start, nl - start));
-    } else {
-      partial_.append(chunk, start, nl - start);
-      add(partial_);
-      partial_.clear();
-    }
-  }
-  partial_.append(chunk, start, std::string::npos);
-  if (got < bytes) {
-    add(partial_);
-    partial_.clear();
-    file_.reset();
-  }
+  reader_.read(bytes, [this](std::string_view line) { add(line); });
   return true;
 }
 
@@ -131,9 +114,9 @@ void RankedWords::read_rest() {
 void RankedWords::reserve() {
   std::size_t bytes = 0;
   for (const std::string& path : paths_) {
-    std::unique_ptr<std::FILE, Closer> f(std::fopen(path.c_str(), "rb"));
-    if (f && std::fseek(f.get(), 0, SEEK_END) == 0)
-      bytes += static_cast<std::size_t>(std::max(0L, std::ftell(f.get())));
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec) bytes += static_cast<std::size_t>(size);
   }
   const auto share = [](std::size_t n) {
     return static_cast<std::size_t>(static_cast<double>(n) * kNewShare);

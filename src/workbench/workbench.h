@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cryptoquote/cryptoquote.h"
+#include "lines/line_reader.h"
 
 namespace workbench {
 
@@ -265,14 +266,10 @@ class RankedWords {
   void begin_ordering();
   bool order_step();
 
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
   std::vector<std::string> paths_;
   std::size_t next_path_ = 0;
   int opened_ = 0;
-  std::unique_ptr<std::FILE, Closer> file_;
-  std::string partial_;
+  lines::LineReader reader_;
   bool done_ = false;
 
   // While reading and ordering: every plain word once, with its tier and its pattern's hash.
