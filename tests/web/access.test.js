@@ -1,20 +1,13 @@
 // The page for screen readers and for people who ask for less motion or another colour scheme.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
 
 let server;
 let browser;
-before(async () => {
-  server = await h.serve(h.site());
-  browser = await h.launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.close();
-});
+h.siteAndBrowser((s, b) => { server = s; browser = b; });
 
 async function withPage(query, options, body) {
   const context = await browser.newContext({ viewport: { width: 1200, height: 760 }, ...options });

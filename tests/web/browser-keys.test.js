@@ -2,20 +2,13 @@
 // program does not use left to the browser, and the focus key that hands Tab to the page.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
 
 let server;
 let browser;
-before(async () => {
-  server = await h.serve(h.site());
-  browser = await h.launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.close();
-});
+h.siteAndBrowser((s, b) => { server = s; browser = b; });
 
 async function withPage(body) {
   const context = await browser.newContext({ viewport: { width: 1200, height: 760 } });

@@ -100,4 +100,21 @@ async function open(context, base, query = '') {
   return page;
 }
 
-module.exports = { inFirefox, needsChromium, serve, launch, site, open, started, askForHooks, screenText, attrAt, textAt, waitForScreen, waitForText };
+// For a test file: the site served and one browser launched before its tests, both closed after
+// them; `use` is given the two once they are up.
+function siteAndBrowser(use) {
+  const { before, after } = require('node:test');
+  let server;
+  let browser;
+  before(async () => {
+    server = await serve(site());
+    browser = await launch();
+    use(server, browser);
+  });
+  after(async () => {
+    if (browser) await browser.close();
+    if (server) await server.close();
+  });
+}
+
+module.exports = { inFirefox, needsChromium, serve, launch, site, siteAndBrowser, open, started, askForHooks, screenText, attrAt, textAt, waitForScreen, waitForText };

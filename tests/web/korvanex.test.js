@@ -2,7 +2,7 @@
 // browser's storage, options through the address, the end of a run.
 'use strict';
 
-const { test, before, after, describe } = require('node:test');
+const { test, describe } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -12,14 +12,7 @@ const h = require('./harness');
 
 let server;
 let browser;
-before(async () => {
-  server = await h.serve(h.site());
-  browser = await h.launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.close();
-});
+h.siteAndBrowser((s, b) => { server = s; browser = b; });
 
 // Each test in a browser context of its own: its own storage, so its files start empty.
 async function withPage(query, body, contextOptions = {}) {

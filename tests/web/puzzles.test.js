@@ -2,20 +2,13 @@
 // and a share link that gives a second browser the same puzzle.
 'use strict';
 
-const { test, before, after, describe } = require('node:test');
+const { test, describe } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
 
 let server;
 let browser;
-before(async () => {
-  server = await h.serve(h.site());
-  browser = await h.launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.close();
-});
+h.siteAndBrowser((s, b) => { server = s; browser = b; });
 
 const SOLVING = '<      Solve Quote     >';
 // The quote's rows on the screen, the enciphered text, up to its last line.
