@@ -9,9 +9,8 @@ namespace {
 
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 
-// The words a cryptoquote is made of: lower case, perhaps with apostrophes. Proper nouns and
-// abbreviations are left out, but the pronoun I and its contractions are kept; of the lone
-// letters only "a" is a word.
+}  // namespace
+
 bool is_plain_word(std::string_view w) {
   if (w.empty() || w.front() == '\'' || w.back() == '\'') return false;
   std::size_t from = 0;
@@ -21,8 +20,6 @@ bool is_plain_word(std::string_view w) {
     if (!is_lower(w[i]) && w[i] != '\'') return false;
   return true;
 }
-
-}  // namespace
 
 std::string letter_pattern(std::string_view word) {
   std::array<char, 26> given{};

@@ -22,6 +22,11 @@ inline constexpr const char* kDefaultPath = "/usr/share/dict/words";
 // "xyzx" is "ABCA", "dpo'u" is "ABC'D".
 std::string letter_pattern(std::string_view word);
 
+// The words a cryptoquote is made of: lower case, perhaps with apostrophes inside. Names and
+// abbreviations are left out, but the pronoun I and its contractions are kept; of the lone
+// letters only "a" and "I".
+bool is_plain_word(std::string_view word);
+
 // Per cipher letter a to z its capital, or a space.
 using Letters = std::array<char, 26>;
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "words/word_list.h"
 #include "workbench/workbench.h"
 
 namespace workbench {
@@ -68,7 +69,7 @@ RankedWords::~RankedWords() = default;
 
 void RankedWords::add(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (!is_plain_word(line)) return;
+  if (!words::is_plain_word(line)) return;
   Loading& l = *loading_;
   const std::size_t from = l.text.size();
   l.text.append(line);

@@ -1,5 +1,4 @@
-// What counts as a word of a cryptoquote, and what a word must be to fit a cipher word or a
-// typed pattern.
+// What a word must be to fit a cipher word or a typed pattern.
 #include "workbench/workbench.h"
 
 namespace workbench {
@@ -26,16 +25,6 @@ std::string letter_pattern(std::string_view word) {
     out += p;
   }
   return out;
-}
-
-bool is_plain_word(std::string_view w) {
-  if (w.empty() || w.front() == '\'' || w.back() == '\'') return false;
-  std::size_t from = 0;
-  if (w[0] == 'I' && (w.size() == 1 || w[1] == '\'')) from = 1;
-  if (w.size() == 1) return from == 1 || w[0] == 'a';
-  for (std::size_t i = from; i < w.size(); ++i)
-    if (!is_lower(w[i]) && w[i] != '\'') return false;
-  return true;
 }
 
 WordQuery query_for(std::string_view cipher, const Assignments& letters) {

@@ -213,10 +213,6 @@ inline constexpr std::array<const char*, 3> kTierPaths = {
 // "ABCA", "dpo'u" is "ABC'D". A capital is a symbol of its own ("xyzxE" is
 // "ABCAD").
 std::string letter_pattern(std::string_view word);
-// The words a cryptoquote is made of: lower case, perhaps with apostrophes inside. Names and
-// abbreviations are left out, but the pronoun I and its contractions are kept; of the lone
-// letters only "a" and "I".
-bool is_plain_word(std::string_view word);
 
 // What fits: the pattern, the plaintext letter known at a place (0 elsewhere), and the letters
 // an unknown place may not take.
