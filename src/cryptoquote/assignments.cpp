@@ -72,6 +72,14 @@ void Puzzle::typed_quote(Rows out) const {
       out[r][k] = back[static_cast<unsigned char>(out[r][k])];
 }
 
+std::array<std::string, kLines> Puzzle::typed_rows() const {
+  char rows[kRows][kRowSize];
+  typed_quote(rows);
+  std::array<std::string, kLines> out;
+  for (int r = 0; r < kLines; ++r) out[static_cast<std::size_t>(r)].assign(rows[r], kRowTerminator);
+  return out;
+}
+
 std::string Puzzle::unused_letters() const {
   std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   for (int l = 0; l < kLetters; ++l)

@@ -108,6 +108,8 @@ struct Puzzle {
   void set_assignments(const Assignments& wanted);
   // Rows 0 to 7 with every assignment undone, as a save writes them.
   void typed_quote(Rows out) const;
+  // Rows 0 to 6 of the typed quote, each its 69 bytes, as a solve file keeps them.
+  std::array<std::string, kLines> typed_rows() const;
   // The letters no cipher letter holds, each at its place in the alphabet, spaces elsewhere.
   std::string unused_letters() const;
   // The next tallied letter after `letter` that holds no assignment, wrapping round; `letter`

@@ -37,15 +37,6 @@ std::string absolute_file(const std::string& name) {
   return cwd + (cwd == "/" ? "" : "/") + path;
 }
 
-std::array<std::string, kQuoteLines> typed_rows() {
-  char rows[kQuoteRows][kRowSize];
-  the_puzzle.typed_quote(rows);
-  std::array<std::string, kQuoteLines> out;
-  for (int i = 0; i < kQuoteLines; ++i)
-    out[static_cast<std::size_t>(i)].assign(rows[i], kRowTerminator);
-  return out;
-}
-
 pc::Nanos now() { return pc::attached_console().now(); }
 
 // A time that has come; a clock that went back (at midnight) counts as having passed it.
@@ -79,7 +70,7 @@ Assignments AssistMode::kept_letters() const {
 std::string AssistMode::fingerprint() {
   if (state_.covered_solve) return state_.covered_fingerprint;
   std::string f;
-  for (const std::string& row : typed_rows()) f += row;
+  for (const std::string& row : the_puzzle.typed_rows()) f += row;
   const Assignments letters = kept_letters();
   f.append(letters.begin(), letters.end());
   f += static_cast<char>('a' + state_.cursor);
@@ -104,7 +95,7 @@ SolveRecord AssistMode::current_solve() {
   r.name = name;
   r.file = quote_file();
   r.desc = std::string(desc, strnlen(desc, sizeof desc));
-  r.rows = typed_rows();
+  r.rows = the_puzzle.typed_rows();
   r.letters = kept_letters();
   r.cursor = state_.cursor;
   r.history = the_puzzle.recent_history(kSolveHistoryLimit);

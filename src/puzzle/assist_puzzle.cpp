@@ -81,15 +81,6 @@ std::string description(const pm::MadePuzzle& made, bool shared) {
   return text;
 }
 
-std::array<std::string, kQuoteLines> typed_rows_now() {
-  char rows[kQuoteRows][kRowSize];
-  the_puzzle.typed_quote(rows);
-  std::array<std::string, kQuoteLines> out;
-  for (int i = 0; i < kQuoteLines; ++i)
-    out[static_cast<std::size_t>(i)].assign(rows[i], kRowTerminator);
-  return out;
-}
-
 std::int64_t now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(pc::attached_console().now())
       .count();
@@ -204,7 +195,7 @@ void AssistMode::start_puzzle_or_exit() {
   // The same day's puzzle, or a shared one, started again goes on where it was left: its solve
   // file held, then read, as a resume's is.
   if (request.what == What::kNew || solves_dir().empty() || open_solve_store()) return;
-  const std::string name = solve_name_for(typed_rows_now());
+  const std::string name = solve_name_for(the_puzzle.typed_rows());
   const bool apart = state_.lock.take(name) == SolveLock::Result::kHeldElsewhere;
   KeptSolve read;
   std::optional<SolveRecord> record = read_kept_solve(name, read);
@@ -243,7 +234,7 @@ void AssistMode::puzzle_edited() {
   if (!state_.made) return;
   cryptoquote::Puzzle made;
   pm::put_into(*state_.made, made);
-  const std::array<std::string, kQuoteLines> rows = typed_rows_now();
+  const std::array<std::string, kQuoteLines> rows = the_puzzle.typed_rows();
   for (int i = 0; i < kQuoteLines; ++i)
     if (rows[static_cast<std::size_t>(i)] != std::string_view(made.quote[i], kRowTerminator)) {
       state_.made.reset();
