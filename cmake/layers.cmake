@@ -5,7 +5,7 @@ set(KORVANEX_LAYERS pc lines cryptoquote puzzlemaker workbench words translation
 set(KORVANEX_USES_pc)
 set(KORVANEX_USES_cryptoquote)
 set(KORVANEX_USES_lines)
-set(KORVANEX_USES_puzzlemaker cryptoquote lines)
+set(KORVANEX_USES_puzzlemaker cryptoquote words)
 set(KORVANEX_USES_workbench cryptoquote words)
 set(KORVANEX_USES_words lines)
 set(KORVANEX_USES_translation cryptoquote pc)

@@ -109,7 +109,7 @@ std::string solved_text(const pm::MadePuzzle& made, std::int64_t ms) {
 // The word list a keyed puzzle's keywords are drawn from: the first the pattern words were given,
 // else the system's.
 std::string AssistMode::keyword_list() const {
-  return state_.word_lists.empty() ? std::string(pm::kWordListPath) : state_.word_lists.front();
+  return state_.word_lists.empty() ? std::string(words::kDefaultPath) : state_.word_lists.front();
 }
 
 void AssistMode::note_puzzle_argument(const char* arg, const char* typed) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cryptoquote/cryptoquote.h"
+#include "words/word_list.h"
 
 namespace puzzlemaker {
 
@@ -140,9 +141,6 @@ std::optional<Key> keyed_key(Kind kind, std::string_view keyword1, std::string_v
 std::string plain_line(Kind kind, const Key& key);
 std::string cipher_line(Kind kind, const Key& key);
 
-// Debian's wamerican installs it here.
-inline constexpr const char* kWordListPath = "/usr/share/dict/words";
-
 // Up to `count` different keywords drawn at random from a word list, one word a line: lower-case
 // words of 5 to 10 letters only. The list is read once, keeping only the draw.
 std::vector<std::string> draw_keywords(std::istream& words, std::size_t count, Rng& rng);
@@ -185,7 +183,7 @@ using Made = std::variant<MadePuzzle, MakeError>;
 // A new puzzle of `kind` from the seed: its quotation, and its key from the keywords of the word
 // list for the keyed kinds.
 Made make_puzzle(const std::vector<std::filesystem::path>& files, Kind kind, std::uint64_t seed,
-                 const std::filesystem::path& word_list = kWordListPath);
+                 const std::filesystem::path& word_list = words::kDefaultPath);
 // The same with the word list given as a stream (opened only for the keyed kinds by the above).
 Made make_puzzle(const std::vector<std::filesystem::path>& files, Kind kind, std::uint64_t seed,
                  std::istream* words);
