@@ -16,6 +16,9 @@ namespace pc {
 // Time since local midnight, as the console's clock tells it.
 using Nanos = std::chrono::nanoseconds;
 
+// Whether a console held a name for this run (see hold_name).
+enum class NameHold { kNoNeed, kHeld, kHeldElsewhere };
+
 // What a console's own store of files made of a file to be put in place (see store_file).
 enum class FileStore { kStored, kNameTaken, kFailed };
 
@@ -62,6 +65,14 @@ class Console {
     return FileStore::kStored;
   }
   virtual void file_removed(const std::string& path) { (void)path; }
+  // A name held against the other runs that share the console's store, where a lock on a file
+  // cannot reach them (a browser's tabs each have a file system of their own). A terminal's runs
+  // share the file system, whose locks do: there is no need.
+  virtual NameHold hold_name(const std::string& name) {
+    (void)name;
+    return NameHold::kNoNeed;
+  }
+  virtual void let_go_name(const std::string& name) { (void)name; }
 
   // While a timed pause watches for its skip and quit keys (Ctrl+A, Ctrl+C), which a console
   // whose host keeps such keys for itself then hands to the program.

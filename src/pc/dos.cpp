@@ -70,6 +70,14 @@ bool remove_file(const std::string& path) {
   return true;
 }
 
+NameHold hold_name(const std::string& name) {
+  return console_attached() ? attached_console().hold_name(name) : NameHold::kNoNeed;
+}
+
+void let_go_name(const std::string& name) {
+  if (console_attached()) attached_console().let_go_name(name);
+}
+
 void file_removed(const std::string& path) {
   if (console_attached()) attached_console().file_removed(path);
 }

@@ -108,6 +108,10 @@ FileStore store_file(const std::string& written, const std::string& path, bool r
 bool remove_file(const std::string& path);
 // Tells the console's store that the file at `path` was removed (through a folder held open).
 void file_removed(const std::string& path);
+// A name held against the other runs sharing the console's store (see Console::hold_name), and
+// let go again once kHeld; no need without a console.
+NameHold hold_name(const std::string& name);
+void let_go_name(const std::string& name);
 // Clear the screen outside program mode (before the video mode is set).
 void dos_clear_screen();
 void sound_bell();

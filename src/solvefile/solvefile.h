@@ -130,6 +130,7 @@ class SolveLock {
  private:
   int fd_ = -1;
   std::string name_;
+  bool named_ = false;  // name_ held through pc::hold_name as well
 };
 
 // A solve's number as typed after /R= or --forget; nothing unless it is a number from 1.

@@ -40,6 +40,8 @@ constexpr const char* kLocksFolder = "locks";
 constexpr const char* kOldSolveFile = "solve";
 // Numbers of the solve files kept beside a quote's own: from 2, at most this many.
 constexpr int kFirstBeside = 2, kLastBeside = 999;
+// A solve's name as held across runs that share no lock files (see SolveLock::take).
+constexpr const char* kNameHoldPrefix = "korvanex-solve:";
 
 StoreProblem problem(std::string what, int error) {
   return {std::move(what), error == 0 ? "" : std::strerror(error), false};
@@ -360,7 +362,9 @@ void solvestore::remove_stale_locks() {
 SolveLock::SolveLock() { folders(); }
 
 SolveLock::SolveLock(SolveLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)) {
+    : fd_(std::exchange(other.fd_, -1)),
+      name_(std::move(other.name_)),
+      named_(std::exchange(other.named_, false)) {
   folders();
   other.name_.clear();
 }
@@ -370,6 +374,7 @@ SolveLock& SolveLock::operator=(SolveLock&& other) noexcept {
     release();
     fd_ = std::exchange(other.fd_, -1);
     name_ = std::move(other.name_);
+    named_ = std::exchange(other.named_, false);
     other.name_.clear();
   }
   return *this;
@@ -389,8 +394,15 @@ SolveLock::Result SolveLock::take(const std::string& name) {
       break;
     }
     if (still_named(fd, name)) {
+      // Runs whose lock files are not shared (a browser's tabs) hold the name as well.
+      const pc::NameHold hold = pc::hold_name(std::string(kNameHoldPrefix) + name);
+      if (hold == pc::NameHold::kHeldElsewhere) {
+        close(fd);
+        return Result::kHeldElsewhere;
+      }
       fd_ = fd;
       name_ = name;
+      named_ = hold == pc::NameHold::kHeld;
       return Result::kTaken;
     }
     close(fd);
@@ -420,6 +432,8 @@ void SolveLock::release() {
     if (still_named(fd_, name_)) folders().locks.remove(name_);
   }
   if (fd_ >= 0) close(fd_);
+  if (named_) pc::let_go_name(std::string(kNameHoldPrefix) + name_);
   fd_ = -1;
+  named_ = false;
   name_.clear();
 }

@@ -32,6 +32,9 @@ EM_JS(void, web_clear_print, (), { Module.page.clearPrint(); });
 EM_ASYNC_JS(int, web_store_file, (const char* written, const char* path, int replace), {
   return await Module.page.storeFile(UTF8ToString(written), UTF8ToString(path), Boolean(replace));
 });
+EM_ASYNC_JS(int, web_hold_name, (const char* name),
+            { return await Module.page.holdName(UTF8ToString(name)) ? 1 : 0; });
+EM_JS(void, web_let_go_name, (const char* name), { Module.page.letGoName(UTF8ToString(name)); });
 EM_JS(void, web_file_removed, (const char* path), { Module.page.fileRemoved(UTF8ToString(path)); });
 EM_JS(void, web_pause_keys, (int watched), { Module.page.pauseKeys(Boolean(watched)); });
 
@@ -158,6 +161,12 @@ pc::FileStore WebConsole::store_file(const std::string& written, const std::stri
 }
 
 void WebConsole::file_removed(const std::string& path) { web_file_removed(path.c_str()); }
+
+pc::NameHold WebConsole::hold_name(const std::string& name) {
+  return web_hold_name(name.c_str()) != 0 ? pc::NameHold::kHeld : pc::NameHold::kHeldElsewhere;
+}
+
+void WebConsole::let_go_name(const std::string& name) { web_let_go_name(name.c_str()); }
 
 void WebConsole::set_pause_keys(bool watched) { web_pause_keys(watched ? 1 : 0); }
 

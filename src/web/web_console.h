@@ -27,6 +27,9 @@ class WebConsole final : public pc::Console {
   pc::FileStore store_file(const std::string& written, const std::string& path,
                            bool replace) override;
   void file_removed(const std::string& path) override;
+  // A Web Lock of the name, held until let go or until the tab goes.
+  pc::NameHold hold_name(const std::string& name) override;
+  void let_go_name(const std::string& name) override;
   void set_pause_keys(bool watched) override;
 
  private:

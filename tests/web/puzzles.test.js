@@ -75,4 +75,29 @@ describe('puzzles', () => {
       });
     });
   }
+
+  test('?d in two tabs at once: the second keeps its letters apart, and the first\'s stay', async () => {
+    await inContext(async (context) => {
+      const tally = async (page) => (await h.screenText(page)).split('\n').slice(16, 22).join('\n');
+      const first = await h.open(context, server.url, '?d');
+      await puzzleOn(first);
+      await first.keyboard.press('e');
+      await h.waitForScreen(first, (t) => t.includes('= E'), 'E assigned in the first tab');
+      const second = await h.open(context, server.url, '?d');
+      await puzzleOn(second);
+      await h.waitForText(second, 'Open in another run: kept as a new solve.');
+      await second.keyboard.press('t');
+      await h.waitForScreen(second, (t) => t.includes('= T'), 'T assigned in the second tab');
+      for (const page of [first, second]) {
+        await page.bringToFront();
+        await page.keyboard.press('Escape');
+        await page.waitForSelector('#end:not([hidden])');
+      }
+      const again = await h.open(context, server.url, '?d');
+      await puzzleOn(again);
+      await h.waitForScreen(again, (t) => t.includes('= E'), 'the first tab\'s letter taken up');
+      assert.doesNotMatch(await tally(again), /= T/);
+      assert.deepEqual([first, second, again].flatMap((page) => page.errors), []);
+    });
+  });
 });

@@ -211,6 +211,7 @@ let ended = false;
 let mouseOn = false;
 let pauseKeys = false;
 let shownBorder = null;
+const heldNames = new Map();  // a Web Lock's name, and the call that lets it go
 function send(event) {
   if (failed || ended) return;
   events.push(event);
@@ -295,6 +296,26 @@ const page = {
   clearPrint() { output.textContent = ''; },
   storeFile: (written, path, replace) => store.storeFile(written, path, replace),
   fileRemoved: (path) => { store.removeFile(path); },
+  // A solve open in this tab is held by a Web Lock, so that another tab opening it keeps its
+  // own changes apart rather than writing over this one's; the browser lets go with the tab.
+  holdName(name) {
+    if (!navigator.locks) return Promise.resolve(true);
+    return new Promise((resolve) => {
+      navigator.locks.request(name, { ifAvailable: true }, (lock) => {
+        if (!lock) {
+          resolve(false);
+          return undefined;
+        }
+        resolve(true);
+        return new Promise((letGo) => heldNames.set(name, letGo));
+      });
+    });
+  },
+  letGoName(name) {
+    const letGo = heldNames.get(name);
+    heldNames.delete(name);
+    if (letGo) letGo();
+  },
   ended(status) {
     ended = true;
     askForOffline();
