@@ -234,14 +234,10 @@ void AssistMode::puzzle_edited() {
   if (!state_.made) return;
   cryptoquote::Puzzle made;
   pm::put_into(*state_.made, made);
-  const std::array<std::string, kQuoteLines> rows = the_puzzle.typed_rows();
-  for (int i = 0; i < kQuoteLines; ++i)
-    if (rows[static_cast<std::size_t>(i)] != std::string_view(made.quote[i], kRowTerminator)) {
-      state_.made.reset();
-      state_.solved = false;
-      state_.solved_shown = false;
-      return;
-    }
+  if (the_puzzle.typed_rows() == made.typed_rows()) return;
+  state_.made.reset();
+  state_.solved = false;
+  state_.solved_shown = false;
 }
 
 void AssistMode::puzzle_key() {

@@ -162,6 +162,20 @@ TEST_F(MadePuzzleTest, SolvedWithItsTimeKeptAndResumedSolved) {
   EXPECT_EQ(console.bells(), bells) << "the bell rang when it was solved, not again";
 }
 
+// A made puzzle whose cipher text F10 changed is a typed quote from then on: its answer no longer
+// fits, so its record keeps no puzzle and --solves lists it as typed.
+TEST_F(MadePuzzleTest, ChangedInTheEditorItIsATypedQuote) {
+  console.push({kF10, kSpace, kHome, 'e', kEsc});  // the first letter overwritten by a space
+  ASSERT_EQ(run_program({"/n"}), 0) << console.stderr_text();
+  const std::vector<KeptSolve> kept = kept_solves();
+  ASSERT_EQ(kept.size(), 1u);
+  KeptSolve problem;
+  const std::optional<SolveRecord> record = read_kept_solve(kept[0].name, problem);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->puzzle, "");
+  EXPECT_FALSE(kept[0].made);
+}
+
 // A full set of letters is told once as the letters come to it: for a made puzzle that some are
 // wrong, for a typed quote only that every letter has one; without /A nothing is told.
 TEST_F(MadePuzzleTest, EveryLetterAssignedIsToldOnceAsTheLettersComeToIt) {
