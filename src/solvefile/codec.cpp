@@ -169,9 +169,7 @@ bool holds_puzzle(const std::array<std::string, kQuoteLines>& rows,
                   const puzzlemaker::MadePuzzle& made) {
   cryptoquote::Puzzle p;
   puzzlemaker::put_into(made, p);
-  for (int i = 0; i < kQuoteLines; ++i)
-    if (rows[static_cast<std::size_t>(i)] != std::string_view(p.quote[i], kRowBytes)) return false;
-  return true;
+  return p.typed_rows() == rows;
 }
 
 std::optional<std::int64_t> milliseconds_of(std::optional<std::string_view> v) {

@@ -299,7 +299,7 @@ TEST(SolveFile, AMadePuzzlesLinesComeBackOrAreRefused) {
   pm::put_into(made, p);
   SolveRecord r;
   r.name = kBlankQuoteName;
-  for (int i = 0; i < kQuoteLines; ++i) r.rows[static_cast<std::size_t>(i)].assign(p.quote[i], 69);
+  r.rows = p.typed_rows();
   r.letters.fill(' ');
   r.puzzle = pm::encode(made);
   r.clock_ms = 252000;
